@@ -1,0 +1,159 @@
+#include "core/Tlogin.h"
+
+#include "core/Schema.h"
+#include "platform/data/Rtl.h"
+#include "platform/data/TFDCommand.h"
+#include "platform/data/TFDConnection.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/Guard.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTextBrowser>
+
+Tlogin *login = nullptr;
+
+namespace Maker {
+QString name() { return QStringLiteral("Zelqon软件工作室"); }
+QString contact() { return QStringLiteral("客服：zelqon-support"); }
+QString web() { return QStringLiteral("zelqon.example"); }
+QString version() { return QStringLiteral("版本：V1.3"); }
+QString newsPage() { return QStringLiteral("qrc:/branding/news.html"); }
+}
+
+static const char *const kDatabase = "Zelqon.db";
+
+Tlogin::Tlogin(QWidget *parent)
+    : QWidget(parent),
+      Label1(new QLabel(QStringLiteral("密码："), this)),
+      Edit1(new QLineEdit(this)),
+      Button3(new QPushButton(QStringLiteral("登     录"), this)),
+      FDConnection1(new TFDConnection(this)),
+      FDCommand1(new TFDCommand(this)),
+      Label2(new QLabel(this)),
+      StatusBar1(new QStatusBar(this)),
+      WebBrowser1(new QTextBrowser(this))
+{
+    setObjectName(QStringLiteral("login"));
+    setWindowTitle(QStringLiteral("登录界面"));
+    FDConnection1->Params.Add(QStringLiteral("DriverID=SQLite"));
+    FDCommand1->setConnection(FDConnection1);
+
+    Edit1->setEchoMode(QLineEdit::Password);
+    Button3->setAutoDefault(false);
+    Button3->setDefault(false);
+
+    QFont title(QStringLiteral("华文中宋"));
+    title.setFamilies({QStringLiteral("华文中宋"), QStringLiteral("WenQuanYi Micro Hei")});
+    title.setPointSize(16);
+    title.setBold(true);
+    Label2->setFont(title);
+    Label2->setStyleSheet(QStringLiteral("color: #008080;"));
+    Label2->setAlignment(Qt::AlignCenter);
+
+    for (int i = 0; i < 5; ++i) {
+        auto *panel = new QLabel(StatusBar1);
+        StatusBar1->addWidget(panel, i == 2 ? 2 : 1);
+        Panels << panel;
+    }
+    StatusBar1->setSizeGripEnabled(false);
+
+    WebBrowser1->setFixedSize(70, 70);
+    WebBrowser1->setFrameShape(QFrame::NoFrame);
+    WebBrowser1->setOpenLinks(false);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(Label2, 0, 0, 1, 3);
+    grid->addWidget(WebBrowser1, 1, 0, 2, 1);
+    grid->addWidget(Label1, 1, 1, Qt::AlignRight);
+    grid->addWidget(Edit1, 1, 2);
+    grid->addWidget(Button3, 2, 2);
+    grid->addWidget(StatusBar1, 3, 0, 1, 3);
+    resize(460, 200);
+
+    Guard::connect(Button3, &QPushButton::clicked, this, &Tlogin::Button3Click);
+    Guard::connect(WebBrowser1, &QTextBrowser::sourceChanged, this, &Tlogin::WebBrowser1DocumentComplete);
+}
+
+void Tlogin::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        Guard::run([this] { FormShow(); });
+}
+
+void Tlogin::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    // The login window is the application's main window: closing it ends
+    // the program.
+    QCoreApplication::quit();
+}
+
+void Tlogin::FormShow()
+{
+    Label2->setText(QStringLiteral("Zelqon快递单软件扩展版"));
+    Panels[0]->setText(Maker::name());
+    Panels[1]->setText(Maker::contact());
+    Panels[2]->setText(Maker::web());
+    Panels[4]->setText(Maker::version());
+    WebBrowser1->setSource(QUrl(Maker::newsPage()));
+
+    const QString db = QString::fromLatin1(kDatabase);
+    if (QFile::exists(db)) {
+        QFile::remove(QStringLiteral("Zelqon.tmp"));
+        QFile::copy(db, QStringLiteral("Zelqon.tmp"));
+        return;
+    }
+
+    // First start. The tables and rows are made in one transaction: a
+    // failure removes the half-made file, so that the next start makes it
+    // again, and the error reaches the default error handler.
+    FDConnection1->Params.Clear();
+    FDConnection1->Close();
+    FDConnection1->Params.Add(QStringLiteral("DriverID=SQLite"));
+    FDConnection1->Params.Add(QStringLiteral("database=Zelqon.db"));
+    FDConnection1->Params.Add(QStringLiteral("password=840729"));
+    try {
+        FDConnection1->StartTransaction();
+        Schema::create(*FDConnection1);
+        FDConnection1->Commit();
+    } catch (...) {
+        FDConnection1->Close();
+        QFile::remove(db);
+        QFile::remove(db + QStringLiteral("-journal"));
+        throw;
+    }
+    ShowMessage(QStringLiteral("初始密码为：840729 "));
+}
+
+void Tlogin::WebBrowser1DocumentComplete()
+{
+    WebBrowser1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    WebBrowser1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void Tlogin::Button3Click()
+{
+    FDConnection1->Params.Clear();
+    FDConnection1->Close();
+    FDConnection1->Params.Add(QStringLiteral("DriverID=SQLite"));
+    FDConnection1->Params.Add(QStringLiteral("Database=Zelqon.db"));
+    FDConnection1->Params.Add(QStringLiteral("Password=") + Rtl::Trim(Edit1->text()));
+    try {
+        FDConnection1->Open();
+    } catch (const std::exception &) {
+        ShowMessage(QStringLiteral("密码错误"));
+        return;
+    }
+    if (MainPrintWindow)
+        MainPrintWindow->show();
+    hide();
+}

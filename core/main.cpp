@@ -1,0 +1,6 @@
+#include "printing/Program.h"
+
+int main(int argc, char **argv)
+{
+    return Program::run(argc, argv);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One prepared statement on a raw handle. The caller holds the connection's
+// lock for as long as the statement lives.
+class SqlStatement
+{
+public:
+    SqlStatement(sqlite3 *db, const QString &sql);
+    ~SqlStatement();
+    SqlStatement(const SqlStatement &) = delete;
+    SqlStatement &operator=(const SqlStatement &) = delete;
+
+    int parameterCount() const;
+    QString parameterName(int index) const;   // 1-based, with its ':'
+    // Text as text, whole numbers as integers, doubles as reals,
+    // byte arrays as blobs, a null variant as NULL.
+    void bind(int index, const QVariant &value);
+
+    bool step();                               // true while a row is there
+    void run();                                // steps to the end
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    QString columnTable(int column) const;
+    QString columnOrigin(int column) const;   // the table column behind it
+    QVariant value(int column) const;
+
+private:
+    [[noreturn]] void fail() const;
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};

@@ -1,0 +1,25 @@
+#include "platform/data/TFDCommand.h"
+
+#include "platform/data/EDatabaseError.h"
+#include "platform/data/SqlStatement.h"
+#include "platform/data/TFDConnection.h"
+
+TFDCommand::TFDCommand(QObject *parent) : QObject(parent)
+{
+    CommandText.setOnChange([this] { m_params.parse(CommandText.Text()); });
+}
+
+TFDCommand::~TFDCommand()
+{
+    CommandText.setOnChange(nullptr);
+}
+
+void TFDCommand::Execute()
+{
+    if (!m_conn)
+        throw EDatabaseError(QStringLiteral("命令没有连接"));
+    std::lock_guard<std::recursive_mutex> lock(m_conn->mutex());
+    SqlStatement st(m_conn->handle(), CommandText.Text());
+    m_params.bindTo(st);
+    st.run();
+}

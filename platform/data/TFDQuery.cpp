@@ -1,0 +1,449 @@
+#include "platform/data/TFDQuery.h"
+
+#include "platform/data/EDatabaseError.h"
+#include "platform/data/SqlStatement.h"
+#include "platform/data/TFDConnection.h"
+
+#include <sqlite3.h>
+
+static QString quoted(const QString &identifier)
+{
+    QString s = identifier;
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+TFDQuery::TFDQuery(QObject *parent) : QObject(parent)
+{
+    // A new statement text closes the query and drops every parameter value.
+    SQL.setOnChange([this] {
+        Close();
+        m_params.parse(SQL.Text());
+    });
+}
+
+TFDQuery::~TFDQuery()
+{
+    SQL.setOnChange(nullptr);
+}
+
+void TFDQuery::setConnection(TFDConnection *conn)
+{
+    if (m_conn == conn)
+        return;
+    Close();
+    if (m_conn)
+        disconnect(m_conn, nullptr, this, nullptr);
+    m_conn = conn;
+    if (m_conn)
+        connect(m_conn, &TFDConnection::closing, this, &TFDQuery::Close, Qt::DirectConnection);
+}
+
+void TFDQuery::Open(const QString &sql)
+{
+    SQL.setText(sql);
+    Open();
+}
+
+void TFDQuery::Open()
+{
+    if (Active())
+        return;
+    if (!m_conn)
+        throw EDatabaseError(QStringLiteral("查询没有连接"));
+    std::lock_guard<std::recursive_mutex> lock(m_conn->mutex());
+    SqlStatement st(m_conn->handle(), SQL.Text());
+    m_params.bindTo(st);
+    QStringList names, origins, tables;
+    const int cols = st.columnCount();
+    for (int c = 0; c < cols; ++c) {
+        names << st.columnName(c);
+        origins << st.columnOrigin(c);
+        tables << st.columnTable(c);
+    }
+    std::vector<QVariant> cells;
+    while (st.step())
+        for (int c = 0; c < cols; ++c)
+            cells.push_back(st.value(c));
+    m_names = names;
+    m_origins = origins;
+    m_tables = tables;
+    m_cells = std::move(cells);
+    m_state = dsBrowse;
+    m_row = RecordCount() > 0 ? 0 : -1;
+    m_bof = true;
+    m_eof = RecordCount() == 0;
+    emit afterOpen();
+}
+
+void TFDQuery::Close()
+{
+    if (!Active())
+        return;
+    m_state = dsInactive;
+    m_names.clear();
+    m_origins.clear();
+    m_tables.clear();
+    m_cells.clear();
+    m_cells.shrink_to_fit();
+    m_buffer.clear();
+    m_set.clear();
+    m_row = -1;
+    m_eof = m_bof = true;
+    emit afterClose();
+}
+
+void TFDQuery::ExecSQL(const QString &sql)
+{
+    SQL.setText(sql);
+    ExecSQL();
+}
+
+void TFDQuery::ExecSQL()
+{
+    if (!m_conn)
+        throw EDatabaseError(QStringLiteral("查询没有连接"));
+    Close();
+    std::lock_guard<std::recursive_mutex> lock(m_conn->mutex());
+    SqlStatement st(m_conn->handle(), SQL.Text());
+    m_params.bindTo(st);
+    st.run();
+}
+
+void TFDQuery::requireActive() const
+{
+    if (!Active())
+        throw EDatabaseError(QStringLiteral("数据集未打开"));
+}
+
+int TFDQuery::RecordCount() const
+{
+    return m_names.isEmpty() ? 0 : int(m_cells.size() / size_t(m_names.size()));
+}
+
+bool TFDQuery::Eof() const
+{
+    return !Active() || m_eof;
+}
+
+bool TFDQuery::Bof() const
+{
+    return !Active() || m_bof;
+}
+
+void TFDQuery::scrolled()
+{
+    if (!ControlsDisabled())
+        emit afterScroll();
+}
+
+void TFDQuery::First()
+{
+    requireActive();
+    if (m_state != dsBrowse)
+        Post();
+    m_row = RecordCount() > 0 ? 0 : -1;
+    m_bof = true;
+    m_eof = RecordCount() == 0;
+    scrolled();
+}
+
+void TFDQuery::Last()
+{
+    requireActive();
+    if (m_state != dsBrowse)
+        Post();
+    m_row = RecordCount() - 1;
+    m_eof = true;
+    m_bof = RecordCount() == 0;
+    scrolled();
+}
+
+void TFDQuery::Next()
+{
+    requireActive();
+    if (m_state != dsBrowse)
+        Post();
+    if (m_row + 1 < RecordCount()) {
+        ++m_row;
+        m_bof = false;
+    } else {
+        m_eof = true;
+    }
+    scrolled();
+}
+
+void TFDQuery::Prior()
+{
+    requireActive();
+    if (m_state != dsBrowse)
+        Post();
+    if (m_row > 0) {
+        --m_row;
+        m_eof = false;
+    } else {
+        m_bof = true;
+    }
+    scrolled();
+}
+
+void TFDQuery::setRecNo(int row)
+{
+    requireActive();
+    if (row < 0 || row >= RecordCount())
+        return;
+    if (m_state != dsBrowse)
+        Post();
+    m_row = row;
+    m_eof = m_bof = false;
+    scrolled();
+}
+
+QString TFDQuery::fieldName(int column) const
+{
+    checkColumn(column);
+    return m_names.at(column);
+}
+
+int TFDQuery::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < m_names.size(); ++i)
+        if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TFDQuery::checkColumn(int column) const
+{
+    if (column < 0 || column >= m_names.size())
+        throw EDatabaseError(QStringLiteral("字段序号 %1 超出范围").arg(column));
+}
+
+TField TFDQuery::Fields(int column)
+{
+    requireActive();
+    checkColumn(column);
+    return TField(this, column);
+}
+
+TField TFDQuery::FieldByName(const QString &name)
+{
+    requireActive();
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw EDatabaseError(QStringLiteral("找不到字段 '%1'").arg(name));
+    return TField(this, i);
+}
+
+QVariant TFDQuery::value(int row, int column) const
+{
+    if (row < 0 || row >= RecordCount() || column < 0 || column >= m_names.size())
+        return QVariant();
+    return m_cells[size_t(row) * size_t(m_names.size()) + size_t(column)];
+}
+
+QVariant TFDQuery::currentValue(int column) const
+{
+    checkColumn(column);
+    if (m_state == dsInsert || m_state == dsEdit)
+        return m_buffer[size_t(column)];
+    return value(m_row, column);
+}
+
+void TFDQuery::setCurrentValue(int column, const QVariant &v)
+{
+    checkColumn(column);
+    if (m_state != dsInsert && m_state != dsEdit)
+        throw EDatabaseError(QStringLiteral("数据集不在编辑或插入状态"));
+    m_buffer[size_t(column)] = v;
+    m_set[size_t(column)] = true;
+}
+
+void TFDQuery::Append()
+{
+    requireActive();
+    if (m_state != dsBrowse)
+        Post();
+    const int cols = FieldCount();
+    m_buffer.assign(size_t(cols), QVariant());
+    m_set.assign(size_t(cols), false);
+    m_cells.resize(m_cells.size() + size_t(cols));
+    m_row = RecordCount() - 1;
+    m_eof = m_bof = false;
+    m_state = dsInsert;
+    emit rowInserted(m_row);
+    scrolled();
+}
+
+void TFDQuery::Edit()
+{
+    requireActive();
+    if (m_state != dsBrowse)
+        return;
+    if (m_row < 0)
+        throw EDatabaseError(QStringLiteral("没有可编辑的记录"));
+    const int cols = FieldCount();
+    m_buffer.assign(m_cells.begin() + m_row * cols, m_cells.begin() + (m_row + 1) * cols);
+    m_set.assign(size_t(cols), false);
+    m_state = dsEdit;
+}
+
+QString TFDQuery::targetTable() const
+{
+    for (const QString &t : m_tables)
+        if (!t.isEmpty())
+            return t;
+    throw EDatabaseError(QStringLiteral("无法确定要更新的表"));
+}
+
+int TFDQuery::idColumn() const
+{
+    for (int i = 0; i < m_origins.size(); ++i)
+        if (m_origins.at(i).compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// Reads the stored values of the row back, so defaults and the new Id show.
+void TFDQuery::refreshRow(int row, qlonglong rowid)
+{
+    const QString table = targetTable();
+    QStringList cols;
+    QList<int> fields;
+    for (int i = 0; i < m_origins.size(); ++i) {
+        if (!m_origins.at(i).isEmpty() && m_tables.at(i) == table) {
+            cols << quoted(m_origins.at(i));
+            fields << i;
+        }
+    }
+    if (cols.isEmpty())
+        return;
+    SqlStatement st(m_conn->handle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                          .arg(cols.join(QLatin1Char(',')), quoted(table)));
+    st.bind(1, rowid);
+    if (!st.step())
+        return;
+    for (int k = 0; k < fields.size(); ++k)
+        m_cells[size_t(row) * size_t(FieldCount()) + size_t(fields.at(k))] = st.value(k);
+}
+
+void TFDQuery::Post()
+{
+    requireActive();
+    if (m_state == dsBrowse)
+        return;
+    const QString table = targetTable();
+    QStringList cols;
+    QVariantList values;
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (!m_set[size_t(i)])
+            continue;
+        const QString origin = m_origins.at(i).isEmpty() ? m_names.at(i) : m_origins.at(i);
+        cols << quoted(origin);
+        values << m_buffer[size_t(i)];
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_conn->mutex());
+    sqlite3 *db = m_conn->handle();
+    qlonglong rowid = 0;
+    if (m_state == dsInsert) {
+        QString sql;
+        if (cols.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table));
+        } else {
+            QStringList marks;
+            for (int i = 0; i < cols.size(); ++i)
+                marks << QStringLiteral("?");
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quoted(table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        }
+        SqlStatement st(db, sql);
+        for (int i = 0; i < values.size(); ++i)
+            st.bind(i + 1, values.at(i));
+        st.run();
+        rowid = sqlite3_last_insert_rowid(db);
+    } else {
+        const int idc = idColumn();
+        if (idc < 0)
+            throw EDatabaseError(QStringLiteral("无法更新：结果中没有 Id 字段"));
+        rowid = value(m_row, idc).toLongLong();
+        if (!cols.isEmpty()) {
+            QStringList sets;
+            for (const QString &c : cols)
+                sets << c + QStringLiteral("=?");
+            SqlStatement st(db, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                    .arg(quoted(table), sets.join(QLatin1Char(',')),
+                                         quoted(m_origins.at(idc))));
+            int k = 1;
+            for (const QVariant &v : values)
+                st.bind(k++, v);
+            st.bind(k, rowid);
+            st.run();
+        }
+    }
+    const int cols_n = FieldCount();
+    for (int i = 0; i < cols_n; ++i)
+        m_cells[size_t(m_row) * size_t(cols_n) + size_t(i)] = m_buffer[size_t(i)];
+    refreshRow(m_row, rowid);
+    m_state = dsBrowse;
+    m_buffer.clear();
+    m_set.clear();
+    emit rowChanged(m_row);
+}
+
+void TFDQuery::Cancel()
+{
+    if (m_state == dsInsert) {
+        const int row = m_row;
+        const int cols = FieldCount();
+        m_cells.erase(m_cells.begin() + row * cols, m_cells.begin() + (row + 1) * cols);
+        m_state = dsBrowse;
+        m_row = qMin(row, RecordCount() - 1);
+        m_eof = RecordCount() == 0;
+        emit rowRemoved(row);
+        scrolled();
+    } else if (m_state == dsEdit) {
+        m_state = dsBrowse;
+    }
+    m_buffer.clear();
+    m_set.clear();
+}
+
+void TFDQuery::Delete()
+{
+    requireActive();
+    if (m_state == dsInsert) {
+        Cancel();
+        return;
+    }
+    m_state = dsBrowse;
+    if (m_row < 0)
+        throw EDatabaseError(QStringLiteral("没有可删除的记录"));
+    const int idc = idColumn();
+    if (idc < 0)
+        throw EDatabaseError(QStringLiteral("无法删除：结果中没有 Id 字段"));
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_conn->mutex());
+        SqlStatement st(m_conn->handle(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                                              .arg(quoted(targetTable()), quoted(m_origins.at(idc))));
+        st.bind(1, value(m_row, idc));
+        st.run();
+    }
+    const int row = m_row;
+    const int cols = FieldCount();
+    m_cells.erase(m_cells.begin() + row * cols, m_cells.begin() + (row + 1) * cols);
+    m_row = qMin(row, RecordCount() - 1);
+    m_eof = RecordCount() == 0;
+    emit rowRemoved(row);
+    scrolled();
+}
+
+void TFDQuery::DisableControls()
+{
+    ++m_disabled;
+}
+
+void TFDQuery::EnableControls()
+{
+    if (m_disabled > 0 && --m_disabled == 0)
+        emit dataSetChanged();
+}

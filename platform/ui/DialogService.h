@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QWidget;
+
+// Every message box, question and file or font dialog of the program goes
+// through the one installed service, so that a test can script the answers.
+class DialogService
+{
+public:
+    enum Icon { NoIcon, Information, Warning, Critical, Question };
+    enum Answer { Ok, Yes, No, Cancel };
+
+    virtual ~DialogService() = default;
+
+    // A plain message with an OK button.
+    virtual void showMessage(const QString &text) = 0;
+    // The default error handler's box for an exception nobody caught.
+    virtual void showError(const QString &text) = 0;
+    // A message box with a caption, an icon and an OK button.
+    virtual void messageBox(const QString &text, const QString &caption, Icon icon) = 0;
+    // A question with Yes and No; returns Yes or No.
+    virtual Answer question(const QString &text, const QString &caption, Icon icon = Question) = 0;
+    // File dialogs: the chosen file, or empty text when cancelled. The filter
+    // is in the form "描述(*.ext)|*.ext".
+    virtual QString openFileName(const QString &filter, const QString &title = QString()) = 0;
+    virtual QString saveFileName(const QString &filter, const QString &title = QString()) = 0;
+    // Font dialog: true with the chosen font in 'font' when confirmed.
+    virtual bool chooseFont(QFont &font) = 0;
+
+    // The installed service; the real dialogs unless a test installed another.
+    static DialogService &instance();
+    // Installs a service (not owned); nullptr puts the real dialogs back.
+    static void install(DialogService *service);
+
+    // Converts "Desc(*.a)|*.a|Other(*.b)|*.b" into Qt's ";;" form.
+    static QString qtFilter(const QString &filter);
+};
+
+// Shorthand for the platform's ShowMessage.
+void ShowMessage(const QString &text);

@@ -1,0 +1,29 @@
+#include "platform/ui/Guard.h"
+
+#include "platform/ui/DialogService.h"
+
+#include <stdexcept>
+
+namespace Guard {
+
+QString messageOf(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception &ex) {
+        return QString::fromUtf8(ex.what());
+    } catch (...) {
+        return QStringLiteral("未知错误");
+    }
+}
+
+void run(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        DialogService::instance().showError(messageOf(std::current_exception()));
+    }
+}
+
+} // namespace Guard

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/ui/DialogService.h"
+
+// The real modal dialogs, parented to the active window.
+class QtDialogService : public DialogService
+{
+public:
+    void showMessage(const QString &text) override;
+    void showError(const QString &text) override;
+    void messageBox(const QString &text, const QString &caption, Icon icon) override;
+    Answer question(const QString &text, const QString &caption, Icon icon) override;
+    QString openFileName(const QString &filter, const QString &title) override;
+    QString saveFileName(const QString &filter, const QString &title) override;
+    bool chooseFont(QFont &font) override;
+};

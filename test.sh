@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/setup.sh
+install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+build_all build
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir build --output-on-failure -j"$(nproc)"
+# The tree filling thread shares the one connection with the interface
+# thread: its tests run once more under ThreadSanitizer.
+if [ -f tests/core/tsan.list ]; then
+  build_all build-tsan -DZELQON_TSAN=ON -DZELQON_BENCH=OFF
+  ctest --test-dir build-tsan --output-on-failure -R "$(paste -sd'|' tests/core/tsan.list)"
+fi

@@ -1,0 +1,199 @@
+#include "platform/data/EDatabaseError.h"
+#include "platform/data/TFDCommand.h"
+#include "platform/data/TFDConnection.h"
+#include "platform/data/TFDQuery.h"
+#include "support/TempWorkDir.h"
+
+#include <QFile>
+#include <QtTest>
+
+// The connection over real SQLCipher files in a temporary directory.
+class TestConnection : public QObject
+{
+    Q_OBJECT
+
+    static void setParams(TFDConnection &c, const QString &pwd, const QString *newPwd = nullptr)
+    {
+        c.Params.Clear();
+        c.Params.Add(QStringLiteral("DriverID=SQLite"));
+        c.Params.Add(QStringLiteral("Database=t.db"));
+        c.Params.Add(QStringLiteral("Password=") + pwd);
+        if (newPwd)
+            c.Params.Add(QStringLiteral("NewPassword=") + *newPwd);
+    }
+
+    static qlonglong count(TFDConnection &c)
+    {
+        TFDQuery q;
+        q.setConnection(&c);
+        q.Open(QStringLiteral("select count(*) from t"));
+        return q.Fields(0).AsInteger();
+    }
+
+    static QByteArray head()
+    {
+        QFile f(QStringLiteral("t.db"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return f.read(16);
+    }
+
+    static void create(const QString &pwd)
+    {
+        TFDConnection c;
+        setParams(c, pwd);
+        c.ExecSQL(QStringLiteral("create table t (Id integer PRIMARY KEY AUTOINCREMENT, a string(10))"));
+        c.ExecSQL(QStringLiteral("insert into t (a) values(:1)"), {QStringLiteral("x")});
+        c.ExecSQL(QStringLiteral("insert into t (a) values(:1)"), {QStringLiteral("y")});
+    }
+
+private slots:
+    void paramNamesIgnoreCase()
+    {
+        TFDConnection c;
+        c.Params.Add(QStringLiteral("database=a.db"));
+        c.Params.Add(QStringLiteral("PASSWORD=k=1"));
+        QCOMPARE(c.Params.Value(QStringLiteral("Database")), QStringLiteral("a.db"));
+        QCOMPARE(c.Params.Value(QStringLiteral("password")), QStringLiteral("k=1"));
+        QVERIFY(!c.Params.Has(QStringLiteral("NewPassword")));
+    }
+
+    void opensOnDemandEncryptedAndRefusesWrongKey()
+    {
+        TempWorkDir dir;
+        create(QStringLiteral("840729"));
+        QVERIFY(head() != QByteArray("SQLite format 3\0", 16));
+        QVERIFY(!head().isEmpty());
+
+        TFDConnection c;
+        setParams(c, QStringLiteral("wrong"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, c.Open());
+        QVERIFY(!c.Connected());
+        const qint64 size = QFileInfo(QStringLiteral("t.db")).size();
+        setParams(c, QStringLiteral("840729"));
+        QCOMPARE(count(c), 2);   // opened on demand
+        QVERIFY(c.Connected());
+        QCOMPARE(QFileInfo(QStringLiteral("t.db")).size(), size);
+    }
+
+    void closingClosesQueries()
+    {
+        TempWorkDir dir;
+        create(QStringLiteral("k"));
+        TFDConnection c;
+        setParams(c, QStringLiteral("k"));
+        TFDQuery q;
+        q.setConnection(&c);
+        q.Open(QStringLiteral("select * from t"));
+        QVERIFY(q.Active());
+        c.setConnected(false);
+        QVERIFY(!q.Active());
+    }
+
+    void rekey_data()
+    {
+        QTest::addColumn<QString>("oldKey");
+        QTest::addColumn<QString>("newKey");
+        QTest::newRow("key to key") << "840729" << "新密码1";
+        QTest::newRow("key to empty") << "840729" << "";
+        QTest::newRow("empty to key") << "" << "abc";
+    }
+
+    void rekey()
+    {
+        QFETCH(QString, oldKey);
+        QFETCH(QString, newKey);
+        TempWorkDir dir;
+        create(oldKey);
+        {
+            TFDConnection c;
+            setParams(c, oldKey, &newKey);
+            c.Open();
+            QCOMPARE(count(c), 2);   // goes on working on the re-keyed file
+            c.ExecSQL(QStringLiteral("insert into t (a) values('z')"));
+            QCOMPARE(count(c), 3);
+            c.Close();
+            QCOMPARE(count(c), 3);   // reopens: the old key line no longer fits
+        }
+        QCOMPARE(head() == QByteArray("SQLite format 3\0", 16), newKey.isEmpty());
+        TFDConnection fresh;
+        setParams(fresh, newKey);
+        QCOMPARE(count(fresh), 3);
+        fresh.ExecSQL(QStringLiteral("insert into t (a) values('w')"));
+        TFDQuery q;
+        q.setConnection(&fresh);
+        q.Open(QStringLiteral("select max(Id) from t"));
+        QCOMPARE(q.Fields(0).AsInteger(), 4);   // the sequence came along
+        if (!oldKey.isEmpty()) {
+            TFDConnection old;
+            setParams(old, oldKey);
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, old.Open());
+        }
+    }
+
+    void wrongOldKeyLeavesFileAndConnectionClosed()
+    {
+        TempWorkDir dir;
+        create(QStringLiteral("a"));
+        const QByteArray before = [] { QFile f(QStringLiteral("t.db")); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        TFDConnection c;
+        const QString newKey = QStringLiteral("b");
+        setParams(c, QStringLiteral("x"), &newKey);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, c.Open());
+        QVERIFY(!c.Connected());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, count(c));
+        QFile f(QStringLiteral("t.db"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
+    void nonEmptyKeyDoesNotOpenPlainFile()
+    {
+        TempWorkDir dir;
+        create(QString());
+        TFDConnection c;
+        setParams(c, QStringLiteral("k"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, c.Open());
+    }
+
+    void boundValuesKeepTheirKind()
+    {
+        TempWorkDir dir;
+        TFDConnection c;
+        setParams(c, QStringLiteral("k"));
+        c.ExecSQL(QStringLiteral("create table v (a integer, b string(7), c BLOB)"));
+        c.ExecSQL(QStringLiteral("insert into v values(:1, :2, :3)"),
+                  {QStringLiteral("1"), QStringLiteral("051000"), QStringLiteral("0510")});
+        c.ExecSQL(QStringLiteral("insert into v values(:1, :2, :3)"),
+                  {7, QStringLiteral("010-1234"), QStringLiteral("12.50")});
+        TFDQuery q;
+        q.setConnection(&c);
+        q.Open(QStringLiteral("select typeof(a), a, typeof(b), b, typeof(c), c from v"));
+        QCOMPARE(q.Fields(0).AsString(), QStringLiteral("integer"));
+        QCOMPARE(q.Fields(3).AsString(), QStringLiteral("51000"));
+        QCOMPARE(q.Fields(5).AsString(), QStringLiteral("0510"));
+        q.Next();
+        QCOMPARE(q.Fields(0).AsString(), QStringLiteral("integer"));
+        QCOMPARE(q.Fields(3).AsString(), QStringLiteral("010-1234"));
+        QCOMPARE(q.Fields(4).AsString(), QStringLiteral("text"));
+    }
+
+    void commandParametersMustBeAssigned()
+    {
+        TempWorkDir dir;
+        TFDConnection c;
+        setParams(c, QStringLiteral("k"));
+        c.ExecSQL(QStringLiteral("create table v (a, b, c)"));
+        TFDCommand cmd;
+        cmd.setConnection(&c);
+        cmd.CommandText.Add(QStringLiteral("insert into v values(:a, ':b', :b)"));
+        QCOMPARE(cmd.Params().Count(), 2);
+        cmd.ParamByName(QStringLiteral("a")).setAsString(QStringLiteral("1"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, cmd.Execute());
+        cmd.ParamByName(QStringLiteral("B")).setAsInteger(2);
+        cmd.Execute();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "test_connection.moc"

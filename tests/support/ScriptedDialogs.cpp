@@ -1,0 +1,80 @@
+#include "support/ScriptedDialogs.h"
+
+ScriptedDialogs::ScriptedDialogs()
+{
+    DialogService::install(this);
+}
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    DialogService::install(nullptr);
+}
+
+QStringList ScriptedDialogs::texts() const
+{
+    QStringList out;
+    for (const Shown &s : shown)
+        out << s.text;
+    return out;
+}
+
+QStringList ScriptedDialogs::messages() const
+{
+    QStringList out;
+    for (const Shown &s : shown)
+        if (s.kind == QLatin1String("message") || s.kind == QLatin1String("box")
+            || s.kind == QLatin1String("error"))
+            out << s.text;
+    return out;
+}
+
+void ScriptedDialogs::record(const QString &kind, const QString &text, const QString &caption)
+{
+    shown.append({kind, text, caption});
+    if (m_onShow)
+        m_onShow(shown.last());
+}
+
+void ScriptedDialogs::showMessage(const QString &text)
+{
+    record(QStringLiteral("message"), text);
+}
+
+void ScriptedDialogs::showError(const QString &text)
+{
+    record(QStringLiteral("error"), text);
+}
+
+void ScriptedDialogs::messageBox(const QString &text, const QString &caption, Icon)
+{
+    record(QStringLiteral("box"), text, caption);
+}
+
+DialogService::Answer ScriptedDialogs::question(const QString &text, const QString &caption, Icon)
+{
+    record(QStringLiteral("question"), text, caption);
+    return m_answers.isEmpty() ? No : m_answers.takeFirst();
+}
+
+QString ScriptedDialogs::openFileName(const QString &filter, const QString &title)
+{
+    record(QStringLiteral("open"), filter, title);
+    return m_files.isEmpty() ? QString() : m_files.takeFirst();
+}
+
+QString ScriptedDialogs::saveFileName(const QString &filter, const QString &title)
+{
+    record(QStringLiteral("save"), filter, title);
+    return m_files.isEmpty() ? QString() : m_files.takeFirst();
+}
+
+bool ScriptedDialogs::chooseFont(QFont &font)
+{
+    record(QStringLiteral("font"), font.family());
+    if (m_fonts.isEmpty())
+        return false;
+    const auto f = m_fonts.takeFirst();
+    if (f.second)
+        font = f.first;
+    return f.second;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/ui/DialogService.h"
+
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The test double of the dialog service: records every dialog with its text
+// and gives the scripted answers in order. A dialog with no scripted answer
+// gets No / empty text / cancel, so a test never blocks on a window.
+// Installs itself while it lives.
+class ScriptedDialogs : public DialogService
+{
+public:
+    struct Shown {
+        QString kind;      // "message", "box", "error", "question", "open", "save", "font"
+        QString text;      // message text, or the file filter
+        QString caption;
+    };
+
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+
+    // Scripted answers, taken in order by the dialogs of their kind.
+    void answerQuestion(Answer a) { m_answers << a; }
+    void answerFile(const QString &path) { m_files << path; }
+    void answerFont(const QFont &font, bool ok = true) { m_fonts << qMakePair(font, ok); }
+    // Called when a dialog is shown, inside the dialog (to look at windows).
+    void onShow(std::function<void(const Shown &)> f) { m_onShow = std::move(f); }
+
+    QList<Shown> shown;
+    QStringList texts() const;          // the texts of every dialog, in order
+    QStringList messages() const;       // the texts of messages and errors
+    void clear() { shown.clear(); }
+
+    void showMessage(const QString &text) override;
+    void showError(const QString &text) override;
+    void messageBox(const QString &text, const QString &caption, Icon icon) override;
+    Answer question(const QString &text, const QString &caption, Icon icon) override;
+    QString openFileName(const QString &filter, const QString &title) override;
+    QString saveFileName(const QString &filter, const QString &title) override;
+    bool chooseFont(QFont &font) override;
+
+private:
+    void record(const QString &kind, const QString &text, const QString &caption = QString());
+    QList<Answer> m_answers;
+    QStringList m_files;
+    QList<QPair<QFont, bool>> m_fonts;
+    std::function<void(const Shown &)> m_onShow;
+};
