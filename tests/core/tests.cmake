@@ -1,0 +1,1 @@
+zelqon_test(test_login SOURCES ${TEST_DIR}/test_login.cpp LIBS zelqon_printing)
