@@ -176,6 +176,19 @@ private slots:
         QCOMPARE(login->FDConnection1->Params.Value(QStringLiteral("password")), QStringLiteral("840729"));
     }
 
+    void closingTheLoginWindowEndsTheProgram()
+    {
+        TempWorkDir dir;
+        ScriptedDialogs dialogs;
+        Run run;
+        maindy->show();
+        maindy->close();            // any other window only hides
+        QVERIFY(!maindy->isVisible());
+        QTimer::singleShot(0, login, &QWidget::close);
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
     void passwordChange_data()
     {
         QTest::addColumn<QString>("oldTyped");
