@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/TreeUtils.h"
+
+#include <QPointer>
+#include <QThread>
+#include <atomic>
+#include <memory>
+
+class QTreeWidget;
+class TFDConnection;
+struct sqlite3;
+
+// Rebuilds a tree view from a table whose rows form a tree through a parent
+// column. The rows are read on this thread, on the one shared connection
+// under its lock; the nodes are built on the interface thread once the rows
+// are in. A newer fill of the same view supersedes an older one, whose rows
+// are then dropped. The object starts at once and releases itself; nothing
+// waits for it.
+class TTreeFill : public QThread
+{
+    Q_OBJECT
+public:
+    TTreeFill(QTreeWidget *ATreeView, TFDConnection *AConn, const QString &ATable,
+              const QString &ARootText, const QString &AFieldIndex, const QString &AFieldPID,
+              const QString &AFieldCaption);
+    ~TTreeFill() override;
+
+    QPointer<QTreeWidget> TV;   // touched on the interface thread only
+    QString TableName;
+    QString FieldIndex;
+    QString FieldPID;
+    QString FieldCaption;
+    QString RootText;
+    TFDConnection *Conn;
+    PNodeData Ptr;              // the root's record; owned, copied into the root node
+
+    // True while the latest fill started on the view has not built its nodes.
+    static bool isFilling(const QTreeWidget *view);
+    // Fills whose thread body has not ended yet, of all views.
+    static int running();
+
+    struct Row {
+        int parent;   // position of the parent row in the list; -1 for the root
+        int index;
+        QString caption;
+    };
+    struct Result;
+
+signals:
+    void rowsRead();
+
+protected:
+    void run() override;
+
+private:
+    void LoadChildren(sqlite3 *db, int p, int parentRow, std::vector<Row> &rows,
+                      QSet<int> &seen);
+    static void build(QTreeWidget *view, quint64 token, const TNodeData &root,
+                      Result &result);
+
+    std::shared_ptr<Result> m_result;
+    std::atomic<bool> m_bodyDone{false};
+};

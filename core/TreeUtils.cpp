@@ -1,0 +1,283 @@
+#include "core/TreeUtils.h"
+
+#include "core/TreeFillThrd.h"
+#include "platform/data/EDatabaseError.h"
+#include "platform/data/TFDConnection.h"
+#include "platform/data/TFDQuery.h"
+
+#include <QSet>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <mutex>
+
+namespace {
+
+const QString kSuccess = QStringLiteral("执行成功！");
+
+} // namespace
+
+TTreeUtils::TTreeUtils(QTreeWidget *ATree, TFDConnection *AConn, const QString &ATableName,
+                       const QString &AFieldIndex, const QString &AFieldPID,
+                       const QString &AFieldCaption, const QString &ARootText)
+    : TreeView(ATree), Conn(AConn), Query(new TFDQuery), TableName(ATableName),
+      FieldIndex(AFieldIndex), FieldPID(AFieldPID), FieldCaption(AFieldCaption),
+      RootText(ARootText)
+{
+    Query->setConnection(Conn);
+}
+
+TTreeUtils::~TTreeUtils()
+{
+    delete Query;
+}
+
+PNodeData TTreeUtils::nodeData(const QTreeWidgetItem *node)
+{
+    if (!node)
+        return nullptr;
+    return node->data(0, Qt::UserRole).value<QSharedPointer<TNodeData>>().data();
+}
+
+void TTreeUtils::attachData(QTreeWidgetItem *node, int index, const QString &caption)
+{
+    QSharedPointer<TNodeData> rec(new TNodeData{index, caption});
+    node->setText(0, caption);
+    node->setData(0, Qt::UserRole, QVariant::fromValue(rec));
+}
+
+QIcon TTreeUtils::rootIcon()
+{
+    static const QIcon icon = [] {
+        QIcon i;
+        i.addFile(QStringLiteral(":/tree/root.png"), QSize(), QIcon::Normal);
+        i.addFile(QStringLiteral(":/tree/root.png"), QSize(), QIcon::Selected);
+        return i;
+    }();
+    return icon;
+}
+
+QIcon TTreeUtils::nodeIcon()
+{
+    static const QIcon icon = [] {
+        QIcon i;
+        i.addFile(QStringLiteral(":/tree/node.png"), QSize(), QIcon::Normal);
+        i.addFile(QStringLiteral(":/tree/selected.png"), QSize(), QIcon::Selected);
+        return i;
+    }();
+    return icon;
+}
+
+QTreeWidgetItem *TTreeUtils::firstNode() const
+{
+    return TreeView->topLevelItemCount() > 0 ? TreeView->topLevelItem(0) : nullptr;
+}
+
+QTreeWidgetItem *TTreeUtils::selectedNode() const
+{
+    const QList<QTreeWidgetItem *> sel = TreeView->selectedItems();
+    return sel.isEmpty() ? nullptr : sel.first();
+}
+
+void TTreeUtils::FillTree()
+{
+    new TTreeFill(TreeView, Conn, TableName, RootText, FieldIndex, FieldPID, FieldCaption);
+}
+
+// Runs one statement on the helper's query; the caption, when the statement
+// has a place for it, goes in as a bound value so that any text is stored
+// as typed.
+bool TTreeUtils::RunSQL(const QString &sql, const QString &caption, QString &outcome)
+{
+    outcome = kSuccess;
+    try {
+        Query->Close();
+        Query->SQL.setText(sql);
+        if (Query->Params().Count() > 0)
+            Query->ParamByName(QStringLiteral("1")).setAsString(caption);
+        Query->ExecSQL();
+        return true;
+    } catch (const EDatabaseError &e) {
+        outcome = e.message();
+        return false;
+    }
+}
+
+int TTreeUtils::GetMaxIndex() const
+{
+    int maxIndex = 0;
+    for (QTreeWidgetItemIterator it(TreeView); *it; ++it) {
+        if (const PNodeData d = nodeData(*it))
+            maxIndex = qMax(maxIndex, d->Index);
+    }
+    return maxIndex + 1;
+}
+
+bool TTreeUtils::IsInSubTree(QTreeWidgetItem *Node, int PID) const
+{
+    for (int i = 0; i < Node->childCount(); ++i) {
+        QTreeWidgetItem *child = Node->child(i);
+        const PNodeData d = nodeData(child);
+        if ((d && d->Index == PID) || IsInSubTree(child, PID))
+            return true;
+    }
+    return false;
+}
+
+bool TTreeUtils::insertNode(const QString &ACaption, QTreeWidgetItem *ANode, bool asChild)
+{
+    QTreeWidgetItem *anchor = ANode ? ANode : selectedNode();
+    if (!anchor)
+        anchor = firstNode();
+    if (!anchor)
+        return false;   // a view without any node
+
+    const int newIndex = GetMaxIndex();
+    const bool topLevel = anchor->parent() == nullptr;
+    QTreeWidgetItem *parentNode = asChild || topLevel ? anchor : anchor->parent();
+    const PNodeData parentData = nodeData(parentNode);
+    const int pid = topLevel && !asChild ? 0 : (parentData ? parentData->Index : 0);
+
+    sqlStr = QStringLiteral("Insert into ") + TableName + QStringLiteral(" (") + FieldIndex
+             + QLatin1Char(',') + FieldPID + QLatin1Char(',') + FieldCaption + QLatin1Char(')')
+             + QStringLiteral(" values(") + QString::number(newIndex) + QLatin1Char(',')
+             + QString::number(pid) + QStringLiteral(",:1)");
+    if (!RunSQL(sqlStr, ACaption, errStr))
+        return false;
+
+    auto *node = new QTreeWidgetItem;
+    attachData(node, newIndex, ACaption);
+    node->setIcon(0, nodeIcon());
+    parentNode->addChild(node);
+    TreeView->setCurrentItem(node);
+    return true;
+}
+
+bool TTreeUtils::AddNode(const QString &ACaption, int /*Index*/, QTreeWidgetItem *ANode)
+{
+    return insertNode(ACaption, ANode, false);
+}
+
+bool TTreeUtils::AddChildNode(const QString &ACaption, int /*Index*/, QTreeWidgetItem *ANode)
+{
+    return insertNode(ACaption, ANode, true);
+}
+
+bool TTreeUtils::ModifyNodeCaption(const QString &NewCaption, QTreeWidgetItem *Node)
+{
+    const PNodeData d = nodeData(Node);
+    if (!d)
+        return false;
+    sqlStr = QStringLiteral("Update ") + TableName + QStringLiteral(" set ") + FieldCaption
+             + QStringLiteral("=:1 where ") + FieldIndex + QStringLiteral(" = ")
+             + QString::number(d->Index);
+    if (!RunSQL(sqlStr, NewCaption, errStr))
+        return false;
+    Node->setText(0, NewCaption);
+    d->Caption = NewCaption;
+    return true;
+}
+
+bool TTreeUtils::ModifyNodePID(int PID, QTreeWidgetItem *Node)
+{
+    const PNodeData d = nodeData(Node);
+    if (!d || Node == firstNode())
+        return false;
+    const PNodeData parentData = nodeData(Node->parent());
+    if (parentData && PID == parentData->Index)
+        return false;
+    if (PID == d->Index)
+        return false;
+    if (IsInSubTree(Node, PID))
+        return false;
+
+    sqlStr = QStringLiteral("Update ") + TableName + QStringLiteral(" set ") + FieldPID
+             + QStringLiteral("=\"") + QString::number(PID) + QStringLiteral("\" where ")
+             + FieldIndex + QStringLiteral(" = ") + QString::number(d->Index);
+    return RunSQL(sqlStr, QString(), errStr);
+}
+
+// Deletes the rows below row n, each after the rows below it, then row n.
+// Stops at the first delete that fails.
+void TTreeUtils::DeleteSubTree(int n, QString &outcome, bool &ok, QSet<int> &seen)
+{
+    seen.insert(n);
+    TFDQuery children;
+    children.setConnection(Conn);
+    children.Open(QStringLiteral("select * from ") + TableName + QStringLiteral(" where PID = ")
+                  + QString::number(n));
+    const int idCol = children.fieldIndex(FieldIndex);
+    if (idCol < 0)
+        throw EDatabaseError(QStringLiteral("字段 %1 不存在").arg(FieldIndex));
+    QList<int> ids;
+    for (int r = 0; r < children.RecordCount(); ++r)
+        ids << int(children.value(r, idCol).toLongLong());
+    children.Close();
+
+    for (int id : ids) {
+        if (seen.contains(id))
+            continue;   // parents that loop back
+        DeleteSubTree(id, outcome, ok, seen);
+        if (!ok)
+            return;
+    }
+    ok = RunSQL(QStringLiteral("Delete from ") + TableName + QStringLiteral(" where ")
+                    + FieldIndex + QStringLiteral(" = ") + QString::number(n),
+                QString(), outcome);
+}
+
+bool TTreeUtils::DeleteTree(QTreeWidgetItem *Node)
+{
+    if (!Node)
+        return false;
+    if (Node == firstNode())
+        throw EDatabaseError(QStringLiteral("禁止删除根分类！"));
+    const PNodeData d = nodeData(Node);
+    if (!d)
+        return false;
+
+    // All the deletes form one transaction, and the filling thread cannot
+    // read in between while the connection's lock is held.
+    std::lock_guard<std::recursive_mutex> lock(Conn->mutex());
+    QString outcome;
+    bool ok = true;
+    QSet<int> seen;
+    Conn->StartTransaction();
+    try {
+        DeleteSubTree(d->Index, outcome, ok, seen);
+    } catch (...) {
+        Conn->Rollback();
+        throw;
+    }
+    if (!ok) {
+        Conn->Rollback();
+        return false;
+    }
+    try {
+        Conn->Commit();
+    } catch (const EDatabaseError &) {
+        Conn->Rollback();
+        return false;
+    }
+    delete Node;
+    return true;
+}
+
+int TTreeUtils::getSelNodeIndex() const
+{
+    const PNodeData d = nodeData(selectedNode());
+    return d ? d->Index : -1;
+}
+
+QString TTreeUtils::getSelNodeCaption() const
+{
+    const PNodeData d = nodeData(selectedNode());
+    return d ? d->Caption : QString();
+}
+
+TNodeData TTreeUtils::getTreeNodeData(QTreeWidgetItem *TreeNode) const
+{
+    const PNodeData d = nodeData(TreeNode ? TreeNode : firstNode());
+    if (d)
+        return *d;
+    return TNodeData{0, RootText};
+}

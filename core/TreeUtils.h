@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QIcon>
+#include <QSet>
+#include <QMetaType>
+#include <QSharedPointer>
+#include <QString>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class TFDConnection;
+class TFDQuery;
+
+// The record every node of a template tree carries: the row's id (0 for
+// the root, which stands for no row) and its caption.
+struct TNodeData
+{
+    int Index = 0;
+    QString Caption;
+};
+
+using PNodeData = TNodeData *;
+
+Q_DECLARE_METATYPE(QSharedPointer<TNodeData>)
+
+// Binds a tree view to a table whose rows form a tree through a parent
+// column: fills it (on a filling thread), adds, renames, moves and deletes
+// nodes together with their rows, and tells which node is selected.
+// Everything here runs on the interface thread.
+class TTreeUtils
+{
+public:
+    TTreeUtils(QTreeWidget *ATree, TFDConnection *AConn, const QString &ATableName,
+               const QString &AFieldIndex, const QString &AFieldPID,
+               const QString &AFieldCaption, const QString &ARootText);
+    ~TTreeUtils();
+    TTreeUtils(const TTreeUtils &) = delete;
+    TTreeUtils &operator=(const TTreeUtils &) = delete;
+
+    QTreeWidget *TreeView;
+    TNodeData NData;
+    TFDConnection *Conn;
+    TFDQuery *Query;   // owned
+
+    void FillTree();
+    bool AddNode(const QString &ACaption, int Index, QTreeWidgetItem *ANode = nullptr);
+    bool AddChildNode(const QString &ACaption, int Index, QTreeWidgetItem *ANode = nullptr);
+    bool ModifyNodeCaption(const QString &NewCaption, QTreeWidgetItem *Node);
+    bool ModifyNodePID(int PID, QTreeWidgetItem *Node);
+    bool DeleteTree(QTreeWidgetItem *Node);
+    int getSelNodeIndex() const;
+    QString getSelNodeCaption() const;
+    TNodeData getTreeNodeData(QTreeWidgetItem *TreeNode) const;
+
+    // The last add, rename or move statement and its outcome.
+    QString lastSQL() const { return sqlStr; }
+    QString lastOutcome() const { return errStr; }
+
+    // The record a node carries; it lives as long as the node.
+    static PNodeData nodeData(const QTreeWidgetItem *node);
+    // Makes a node's record and sets its text.
+    static void attachData(QTreeWidgetItem *node, int index, const QString &caption);
+    // The root shows its image selected or not; other nodes switch to the
+    // "selected" image while selected. Interface thread only.
+    static QIcon rootIcon();
+    static QIcon nodeIcon();
+
+private:
+    bool RunSQL(const QString &sql, const QString &caption, QString &outcome);
+    int GetMaxIndex() const;
+    bool IsInSubTree(QTreeWidgetItem *Node, int PID) const;
+    void DeleteSubTree(int n, QString &outcome, bool &ok, QSet<int> &seen);
+    QTreeWidgetItem *selectedNode() const;
+    QTreeWidgetItem *firstNode() const;
+    bool insertNode(const QString &ACaption, QTreeWidgetItem *ANode, bool asChild);
+
+    QString TableName;
+    QString FieldIndex;
+    QString FieldPID;
+    QString FieldCaption;
+    QString RootText;
+    QString sqlStr;
+    QString errStr;
+};
