@@ -1,11 +1,51 @@
 #pragma once
 
-#include <QObject>
+#include "platform/report/TRMPages.h"
 
-// The report object: filled in by the report engine.
+#include <QMainWindow>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class TRMPreparedReport;
+class TRMPreviewForm;
+class TRMDesignerForm;
+
+enum TRMPreviewZoom { pzDefault, pzPageWidth, pzOnePage };
+
+// The report object: its pages are built in code, PrepareReport lays the
+// bands out over their data sets into prepared pages, ShowReport opens the
+// preview on them and DesignReport the designer on the report itself.
 class TRMReport : public QObject
 {
     Q_OBJECT
 public:
-    explicit TRMReport(QObject *parent = nullptr) : QObject(parent) {}
+    explicit TRMReport(QObject *parent = nullptr);
+    ~TRMReport() override;
+
+    TRMPages Pages;
+
+    TRMPreviewZoom InitialZoom = pzDefault;
+    // Copies of several pages come page after page unless collated.
+    bool DefaultCollate = false;
+
+    // Prepares the pages anew from the report and the data sets as they are.
+    std::shared_ptr<const TRMPreparedReport> PrepareReport();
+    // The pages of the last preparation (none before the first).
+    std::shared_ptr<const TRMPreparedReport> PreparedReport() const { return m_prepared; }
+
+    // Prepares the report and opens the preview (a window of its own; the
+    // call returns at once). A preview already open is closed first.
+    void ShowReport();
+    // Opens the designer on the report, if a TRMDesigner lives.
+    void DesignReport();
+
+    // The open preview and designer windows, if any.
+    TRMPreviewForm *PreviewForm() const;
+    TRMDesignerForm *DesignerForm() const;
+
+private:
+    std::shared_ptr<const TRMPreparedReport> m_prepared;
+    QPointer<QMainWindow> m_preview;
+    QPointer<QMainWindow> m_designer;
 };

@@ -19,6 +19,16 @@ void DialogService::install(DialogService *service)
     g_installed = service;
 }
 
+bool DialogService::printDialog(QPrinter &, int)
+{
+    return false;
+}
+
+bool DialogService::pageSetup(QPrinter &)
+{
+    return false;
+}
+
 QString DialogService::qtFilter(const QString &filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 
+class QPrinter;
 class QWidget;
 
 // Every message box, question and file or font dialog of the program goes
@@ -29,6 +30,12 @@ public:
     virtual QString saveFileName(const QString &filter, const QString &title = QString()) = 0;
     // Font dialog: true with the chosen font in 'font' when confirmed.
     virtual bool chooseFont(QFont &font) = 0;
+    // The print dialog over 'printer' for a document of pageCount pages:
+    // true when the user chose to print (printer, page range and copies are
+    // then set on 'printer').
+    virtual bool printDialog(QPrinter &printer, int pageCount);
+    // The page setup dialog over 'printer': true when confirmed.
+    virtual bool pageSetup(QPrinter &printer);
 
     // The installed service; the real dialogs unless a test installed another.
     static DialogService &instance();

@@ -4,6 +4,9 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 
 static QWidget *owner()
 {
@@ -64,4 +67,19 @@ bool QtDialogService::chooseFont(QFont &font)
     if (ok)
         font = f;
     return ok;
+}
+
+bool QtDialogService::printDialog(QPrinter &printer, int pageCount)
+{
+    QPrintDialog dialog(&printer, owner());
+    dialog.setMinMax(1, qMax(1, pageCount));
+    dialog.setFromTo(1, qMax(1, pageCount));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtDialogService::pageSetup(QPrinter &printer)
+{
+    QPageSetupDialog dialog(&printer, owner());
+    return dialog.exec() == QDialog::Accepted;
 }

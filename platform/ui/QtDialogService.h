@@ -13,4 +13,6 @@ public:
     QString openFileName(const QString &filter, const QString &title) override;
     QString saveFileName(const QString &filter, const QString &title) override;
     bool chooseFont(QFont &font) override;
+    bool printDialog(QPrinter &printer, int pageCount) override;
+    bool pageSetup(QPrinter &printer) override;
 };

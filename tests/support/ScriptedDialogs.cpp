@@ -78,3 +78,15 @@ bool ScriptedDialogs::chooseFont(QFont &font)
         font = f.first;
     return f.second;
 }
+
+bool ScriptedDialogs::printDialog(QPrinter &printer, int pageCount)
+{
+    record(QStringLiteral("print"), QString::number(pageCount));
+    return m_prints.isEmpty() ? false : m_prints.takeFirst()(printer);
+}
+
+bool ScriptedDialogs::pageSetup(QPrinter &printer)
+{
+    record(QStringLiteral("pagesetup"), QString());
+    return m_pageSetups.isEmpty() ? false : m_pageSetups.takeFirst()(printer);
+}

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The test double of the dialog service: records every dialog with its text
 // and gives the scripted answers in order. A dialog with no scripted answer
@@ -15,7 +16,7 @@ class ScriptedDialogs : public DialogService
 {
 public:
     struct Shown {
-        QString kind;      // "message", "box", "error", "question", "open", "save", "font"
+        QString kind;      // "message", "box", "error", "question", "open", "save", "font", "print", "pagesetup"
         QString text;      // message text, or the file filter
         QString caption;
     };
@@ -27,6 +28,11 @@ public:
     void answerQuestion(Answer a) { m_answers << a; }
     void answerFile(const QString &path) { m_files << path; }
     void answerFont(const QFont &font, bool ok = true) { m_fonts << qMakePair(font, ok); }
+    // The print and page setup dialogs run the scripted function on the
+    // printer (to choose an output file, a page range, copies, a paper) and
+    // return its answer; with none left they are cancelled.
+    void answerPrint(std::function<bool(QPrinter &)> f) { m_prints << std::move(f); }
+    void answerPageSetup(std::function<bool(QPrinter &)> f) { m_pageSetups << std::move(f); }
     // Called when a dialog is shown, inside the dialog (to look at windows).
     void onShow(std::function<void(const Shown &)> f) { m_onShow = std::move(f); }
 
@@ -42,11 +48,15 @@ public:
     QString openFileName(const QString &filter, const QString &title) override;
     QString saveFileName(const QString &filter, const QString &title) override;
     bool chooseFont(QFont &font) override;
+    bool printDialog(QPrinter &printer, int pageCount) override;
+    bool pageSetup(QPrinter &printer) override;
 
 private:
     void record(const QString &kind, const QString &text, const QString &caption = QString());
     QList<Answer> m_answers;
     QStringList m_files;
     QList<QPair<QFont, bool>> m_fonts;
+    QList<std::function<bool(QPrinter &)>> m_prints;
+    QList<std::function<bool(QPrinter &)>> m_pageSetups;
     std::function<void(const Shown &)> m_onShow;
 };

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QMarginsF>
+#include <QRectF>
+#include <QSizeF>
+#include <QStringList>
+#include <QVector>
+
+// A prepared report: the pages as they print, made of simple pieces (text
+// boxes and pictures). A band's pieces are kept once, as a layout, and each
+// page keeps only where it placed the layouts and the values of their bound
+// text boxes, so that ten thousand waybills stay small.
+class TRMPreparedReport
+{
+public:
+    enum Frame { FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8 };
+
+    struct Piece {
+        enum Kind : quint8 { Text, Picture };
+        Kind kind = Text;
+        bool printable = true;
+        QRectF rect;              // screen pixels from the paper's top-left corner
+        QFont font;
+        QColor color = Qt::black;
+        bool wordWrap = false;
+        quint8 frames = 0;
+        QString text;             // the text of an unbound box
+        int slot = -1;            // a bound box: its value's index in the band's values
+        int picture = -1;         // index into pictures
+        bool operator==(const Piece &o) const;
+    };
+    struct Layout {
+        QVector<Piece> pieces;
+        int slotCount = 0;
+        bool operator==(const Layout &o) const { return pieces == o.pieces && slotCount == o.slotCount; }
+    };
+    struct Paper {
+        int width = 2100;         // tenths of a millimetre
+        int height = 2970;
+        QMarginsF margins;        // screen pixels
+        bool operator==(const Paper &o) const
+        {
+            return width == o.width && height == o.height && margins == o.margins;
+        }
+    };
+    struct Band {
+        int layout = 0;
+        double dy = 0;            // how far the layout is moved down
+        int firstValue = 0;
+        bool operator==(const Band &o) const
+        {
+            return layout == o.layout && dy == o.dy && firstValue == o.firstValue;
+        }
+    };
+    struct Page {
+        int paper = 0;
+        QVector<Band> bands;
+        QStringList values;
+        bool operator==(const Page &o) const
+        {
+            return paper == o.paper && bands == o.bands && values == o.values;
+        }
+    };
+
+    QVector<Paper> papers;
+    QVector<Layout> layouts;
+    QVector<QImage> pictures;
+    QVector<Page> pages;
+    // The fields that bound text boxes named and their data sets lacked.
+    QStringList missingFields;
+
+    int PageCount() const { return pages.size(); }
+    // The paper of a page in screen pixels.
+    QSizeF paperPixels(int page) const;
+    // What a piece of a placed band shows.
+    QString textOf(int page, const Band &band, const Piece &piece) const;
+    // Every text a page shows, in drawing order.
+    QStringList texts(int page) const;
+
+    bool operator==(const TRMPreparedReport &o) const;
+
+    // The engine's own file of prepared pages; LoadFromFile throws
+    // std::runtime_error when the file is not one.
+    void SaveToFile(const QString &fileName) const;
+    void LoadFromFile(const QString &fileName);
+
+    static double tenthsToPixels(double tenths) { return tenths / 254.0 * 96.0; }
+};

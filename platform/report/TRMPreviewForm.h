@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/report/TRMReport.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QSpinBox;
+class TRMPreparedReport;
+class TRMPreviewView;
+
+// The preview window: the prepared pages with zoom, load and save of a
+// prepared report, print, find, page setup, export to PDF, page navigation
+// and close. The status bar shows the page and the fields that the data
+// lacked.
+class TRMPreviewForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    TRMPreviewForm(std::shared_ptr<const TRMPreparedReport> report, TRMPreviewZoom zoom,
+                   bool collate, QWidget *parent = nullptr);
+    ~TRMPreviewForm() override;
+
+    std::shared_ptr<const TRMPreparedReport> report() const { return m_report; }
+    TRMPreviewView *view() const { return m_view; }
+    QComboBox *zoomBox() const { return m_zoom; }
+    QLineEdit *findEdit() const { return m_find; }
+    QString statusText() const;
+    QPrinter &printer() { return *m_printer; }
+
+    // The commands of the tool bar.
+    void zoomChange();
+    void loadClick();
+    void saveClick();
+    void printClick();
+    void findClick();
+    void pageSetupClick();
+    void exportClick();
+    void firstClick();
+    void priorClick();
+    void nextClick();
+    void lastClick();
+    void pageBoxChange();
+    void closeClick();
+
+private:
+    void setReport(std::shared_ptr<const TRMPreparedReport> report);
+    void pageChanged();
+    void showStatus();
+    void preparePrinter();
+
+    std::shared_ptr<const TRMPreparedReport> m_report;
+    std::unique_ptr<QPrinter> m_printer;
+    TRMPreviewView *m_view;
+    QComboBox *m_zoom;
+    QSpinBox *m_pageBox;
+    QLabel *m_pageCount;
+    QLineEdit *m_find;
+    QLabel *m_status;
+    QString m_findNote;
+    int m_foundPage = -1;
+    bool m_collate;
+};

@@ -1,0 +1,66 @@
+#include "platform/report/TRMRenderer.h"
+
+#include "platform/report/TRMPreparedReport.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+namespace {
+
+// The font as the device must be given it so that its size on paper is the
+// size in points (a size in pixels counts in screen pixels).
+QFont deviceFont(const QFont &f, double scale, const QPaintDevice *device)
+{
+    QFont out(f);
+    const double dpi = device ? device->logicalDpiY() : 96.0;
+    if (f.pointSizeF() > 0)
+        out.setPointSizeF(f.pointSizeF() * 96.0 / dpi * scale);
+    else if (f.pixelSize() > 0)
+        out.setPointSizeF(f.pixelSize() * 72.0 / dpi * scale);
+    return out;
+}
+
+} // namespace
+
+void TRMRenderer::drawPage(QPainter &painter, const TRMPreparedReport &report, int page,
+                           const QPointF &origin, double scale, bool printing)
+{
+    const TRMPreparedReport::Page &pg = report.pages.at(page);
+    painter.save();
+    for (const TRMPreparedReport::Band &band : pg.bands) {
+        const TRMPreparedReport::Layout &layout = report.layouts.at(band.layout);
+        for (const TRMPreparedReport::Piece &piece : layout.pieces) {
+            if (printing && !piece.printable)
+                continue;
+            const QRectF r(origin.x() + piece.rect.x() * scale,
+                           origin.y() + (piece.rect.y() + band.dy) * scale,
+                           piece.rect.width() * scale, piece.rect.height() * scale);
+            if (piece.kind == TRMPreparedReport::Piece::Picture) {
+                if (piece.picture >= 0)
+                    painter.drawImage(r, report.pictures.at(piece.picture));
+                continue;
+            }
+            const QString text = report.textOf(page, band, piece);
+            if (!text.isEmpty()) {
+                painter.setFont(deviceFont(piece.font, scale, painter.device()));
+                painter.setPen(piece.color);
+                int flags = Qt::AlignLeft | Qt::AlignTop;
+                if (piece.wordWrap)
+                    flags |= Qt::TextWordWrap;
+                painter.drawText(r, flags, text);
+            }
+            if (piece.frames) {
+                painter.setPen(QPen(Qt::black, scale));
+                if (piece.frames & TRMPreparedReport::FrameLeft)
+                    painter.drawLine(r.topLeft(), r.bottomLeft());
+                if (piece.frames & TRMPreparedReport::FrameTop)
+                    painter.drawLine(r.topLeft(), r.topRight());
+                if (piece.frames & TRMPreparedReport::FrameRight)
+                    painter.drawLine(r.topRight(), r.bottomRight());
+                if (piece.frames & TRMPreparedReport::FrameBottom)
+                    painter.drawLine(r.bottomLeft(), r.bottomRight());
+            }
+        }
+    }
+    painter.restore();
+}
