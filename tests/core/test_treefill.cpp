@@ -1,0 +1,214 @@
+#include "TreeFixture.h"
+
+#include "platform/data/EDatabaseError.h"
+
+#include <QSet>
+#include <memory>
+
+// The filling thread: the finished view, overlapping fills, and fills that
+// run while the interface thread works on the same connection.
+class TestTreeFill : public QObject
+{
+    Q_OBJECT
+
+    static bool allExpanded(const QTreeWidgetItem *node)
+    {
+        if (node->childCount() > 0 && !node->isExpanded())
+            return false;
+        for (int i = 0; i < node->childCount(); ++i)
+            if (!allExpanded(node->child(i)))
+                return false;
+        return true;
+    }
+
+    // One tree, every id once, and as many nodes as rows reachable from 0.
+    static void checkOneTree(TreeDb &db, int expectedNodes)
+    {
+        QCOMPARE(db.view.topLevelItemCount(), 1);
+        QSet<int> ids;
+        int nodes = 0;
+        for (QTreeWidgetItemIterator it(&db.view); *it; ++it) {
+            ++nodes;
+            const PNodeData d = TTreeUtils::nodeData(*it);
+            QVERIFY(d);
+            QVERIFY2(!ids.contains(d->Index), qPrintable(QString::number(d->Index)));
+            ids.insert(d->Index);
+        }
+        QCOMPARE(nodes, expectedNodes);
+    }
+
+private slots:
+    void freshDatabase()
+    {
+        TreeDb db;
+        // Whatever the view held goes, and the selection with it.
+        auto *old = new QTreeWidgetItem(QStringList(QStringLiteral("旧")));
+        db.view.addTopLevelItem(old);
+        db.view.setCurrentItem(old);
+
+        db.helper.FillTree();
+        QVERIFY(TTreeFill::isFilling(&db.view));   // returned at once
+        QCOMPARE(db.view.topLevelItem(0)->text(0), QStringLiteral("旧"));
+        QVERIFY(db.waitFilled());
+
+        QCOMPARE(db.shape(), QStringLiteral("快递0[顺丰1[顺丰慢递2],申通3]"));
+        QVERIFY(allExpanded(db.view.topLevelItem(0)));
+        QCOMPARE(db.helper.getSelNodeIndex(), -1);
+        QCOMPARE(db.view.topLevelItem(0)->icon(0).cacheKey(), TTreeUtils::rootIcon().cacheKey());
+        QCOMPARE(db.node(2)->icon(0).cacheKey(), TTreeUtils::nodeIcon().cacheKey());
+    }
+
+    void tableContents_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("shape");
+
+        QTest::newRow("empty table") << QStringList{"delete from kuaidname"} << "快递0";
+        QTest::newRow("orphans, loops and a row that is its own parent")
+            << QStringList{"insert into kuaidname (Id,PID,CAPTION) values(4,99,'孤儿')",
+                           "insert into kuaidname (Id,PID,CAPTION) values(5,4,'孤儿之子')",
+                           "insert into kuaidname (Id,PID,CAPTION) values(6,7,'环甲')",
+                           "insert into kuaidname (Id,PID,CAPTION) values(7,6,'环乙')",
+                           "insert into kuaidname (Id,PID,CAPTION) values(8,8,'自己')",
+                           "insert into kuaidname (Id,PID,CAPTION) values(0,0,'零')"}
+            << "快递0[顺丰1[顺丰慢递2],申通3]";
+        QTest::newRow("NULL caption and NULL parent")
+            << QStringList{"insert into kuaidname (Id,PID,CAPTION) values(4,1,NULL)",
+                           "insert into kuaidname (Id,PID,CAPTION) values(5,NULL,'无上级')"}
+            << "快递0[顺丰1[顺丰慢递2,4],申通3]";
+        QTest::newRow("rows come in id order, not insertion order")
+            << QStringList{"insert into kuaidname (Id,PID,CAPTION) values(9,0,'九')",
+                           "insert into kuaidname (Id,PID,CAPTION) values(5,0,'五')",
+                           "insert into kuaidname (Id,PID,CAPTION) values(7,9,'七')",
+                           "insert into kuaidname (Id,PID,CAPTION) values(6,9,'六')"}
+            << "快递0[顺丰1[顺丰慢递2],申通3,五5,九9[六6,七7]]";
+        QTest::newRow("number as caption")
+            << QStringList{"insert into kuaidname (Id,PID,CAPTION) values(4,3,'0755')"}
+            << "快递0[顺丰1[顺丰慢递2],申通3[7554]]";
+    }
+
+    void tableContents()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, shape);
+        TreeDb db;
+        for (const QString &s : statements)
+            db.exec(s);
+        QVERIFY(db.fill());
+        QCOMPARE(db.shape(), shape);
+        QVERIFY(allExpanded(db.view.topLevelItem(0)));
+    }
+
+    void failedReadShowsTheRootUnexpanded()
+    {
+        TreeDb db;
+        TTreeUtils broken(&db.view, &db.conn, QStringLiteral("kuaidname"), QStringLiteral("ID"),
+                          QStringLiteral("PID"), QStringLiteral("Nope"), QStringLiteral("快递"));
+        broken.FillTree();
+        QVERIFY(db.waitFilled());
+        QCOMPARE(db.shape(), QStringLiteral("快递0"));
+        QVERIFY(!db.view.topLevelItem(0)->isExpanded());
+        // The connection is not left locked.
+        QCOMPARE(db.rows().size(), 3);
+    }
+
+    // Operations given while a fill runs act on the view as it stands.
+    void operationsDuringAFill()
+    {
+        TreeDb db;
+        QVERIFY(db.fill());
+        db.view.setCurrentItem(db.node(3));
+        db.helper.FillTree();
+        QCOMPARE(db.helper.getSelNodeIndex(), 3);
+        QCOMPARE(db.helper.getSelNodeCaption(), QStringLiteral("申通"));
+        QVERIFY(!db.helper.ModifyNodePID(1, db.node(2)));
+        QVERIFY(db.helper.ModifyNodeCaption(QStringLiteral("申通快递"), db.node(3)));
+        QVERIFY(db.waitFilled());
+        QCOMPARE(db.shape(), QStringLiteral("快递0[顺丰1[顺丰慢递2],申通快递3]"));
+        QCOMPARE(db.helper.getSelNodeIndex(), -1);
+    }
+
+    void overlappingFillsLeaveOneTree()
+    {
+        TreeDb db;
+        db.makeRows(800, 6);
+        // Helpers of several shows of the window, all on the same view.
+        TTreeUtils second(&db.view, &db.conn, QStringLiteral("kuaidname"), QStringLiteral("ID"),
+                          QStringLiteral("PID"), QStringLiteral("Caption"), QStringLiteral("快递"));
+        db.helper.FillTree();
+        second.FillTree();
+        db.helper.FillTree();
+        // A row written between two fills is in the last one.
+        db.exec(QStringLiteral("insert into kuaidname (Id,PID,CAPTION) values(801,0,'最后')"));
+        second.FillTree();
+        QCoreApplication::processEvents();
+        db.helper.FillTree();
+        QVERIFY(db.waitFilled());
+        checkOneTree(db, 802);
+        QVERIFY(db.node(801));
+        QVERIFY(allExpanded(db.view.topLevelItem(0)));
+
+        const QString overlapped = db.shape();
+        QVERIFY(db.fill());
+        QCOMPARE(db.shape(), overlapped);
+    }
+
+    void viewGoneBeforeTheRowsArrive()
+    {
+        TreeDb db;
+        db.makeRows(300, 6);
+        auto *view = new QTreeWidget;
+        TTreeUtils helper(view, &db.conn, QStringLiteral("kuaidname"), QStringLiteral("ID"),
+                          QStringLiteral("PID"), QStringLiteral("Caption"), QStringLiteral("快递"));
+        helper.FillTree();
+        delete view;
+        QVERIFY(TreeDb::waitIdle());
+        QCoreApplication::processEvents();
+        QCOMPARE(db.rows().size(), 300);
+    }
+
+    // The interface thread keeps running statements on the shared connection
+    // while fills read on it: each side gets exactly its own results.
+    void fillsWhileTheInterfaceThreadWorks()
+    {
+        TreeDb db;
+        db.makeRows(1200, 6);
+        db.exec(QStringLiteral("create table probe (Id integer PRIMARY KEY AUTOINCREMENT, v string(20))"));
+        TFDQuery q;
+        q.setConnection(&db.conn);
+        int inserted = 0;
+        for (int round = 0; round < 12; ++round) {
+            db.helper.FillTree();
+            for (int i = 0; i < 25; ++i) {
+                db.conn.ExecSQL(QStringLiteral("insert into probe (v) values(:1)"),
+                                {QStringLiteral("值%1").arg(inserted)});
+                ++inserted;
+                q.Open(QStringLiteral("select count(*), max(v) from probe"));
+                QCOMPARE(q.Fields(0).AsInteger(), inserted);
+                q.Close();
+                if (i % 5 == 0) {
+                    db.conn.StartTransaction();
+                    db.conn.ExecSQL(QStringLiteral("update probe set v = 'x' where Id = 1"));
+                    db.conn.Rollback();
+                }
+                if (round == 6 && i == 0)
+                    db.conn.Close();   // reopened on demand by whichever side comes next
+                QCoreApplication::processEvents();
+            }
+            // Rename a node on the view as it stands while fills are running.
+            if (QTreeWidgetItem *n = db.node(round + 1))
+                QVERIFY(db.helper.ModifyNodeCaption(QStringLiteral("改%1").arg(round), n));
+        }
+        QVERIFY(db.waitFilled());
+        checkOneTree(db, 1201);
+        QVERIFY(!db.conn.InTransaction());
+        q.Open(QStringLiteral("select v from probe where Id = 1"));
+        QCOMPARE(q.Fields(0).AsString(), QStringLiteral("值0"));
+        q.Close();
+        QVERIFY(db.fill());
+        QCOMPARE(db.node(12)->text(0), QStringLiteral("改11"));
+    }
+};
+
+QTEST_MAIN(TestTreeFill)
+#include "test_treefill.moc"
