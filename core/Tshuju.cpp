@@ -1,10 +1,26 @@
 #include "core/Tshuju.h"
 
 #include "core/Tlogin.h"
+#include "platform/data/AnsiCodec.h"
+#include "platform/data/EFileError.h"
 #include "platform/data/TFDCommand.h"
+#include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
+#include "platform/data/TIniFile.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QUrl>
 
 Tshuju *shuju = nullptr;
+
+static QString &iniOverride()
+{
+    static QString name;
+    return name;
+}
 
 Tshuju::Tshuju(QObject *parent)
     : QObject(parent),
@@ -30,4 +46,194 @@ void Tshuju::FormCreate()
                         FDQuery8, FDQuery9})
         q->setConnection(conn);
     FDCommand1->setConnection(conn);
+}
+
+QString Tshuju::IniFileName()
+{
+    if (!iniOverride().isEmpty())
+        return iniOverride();
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/zelqon.ini");
+}
+
+void Tshuju::setIniFileName(const QString &fileName)
+{
+    iniOverride() = fileName;
+}
+
+QString Tshuju::ReadIniFile(const QString &Strtitle, const QString &StrName)
+{
+    TIniFile ini(IniFileName());
+    return ini.ReadString(Strtitle, StrName, QString());
+}
+
+void Tshuju::SetIniFile(const QString &Strtitle, const QString &StrName, const QString &FileName)
+{
+    TIniFile ini(IniFileName());
+    ini.WriteString(Strtitle, StrName, FileName);
+}
+
+void Tshuju::URLink(const QString &URL)
+{
+    QDesktopServices::openUrl(QUrl::fromUserInput(URL, QDir::currentPath()));
+}
+
+void Tshuju::Query2CSV(TFDQuery *Query, const QString &AFile)
+{
+    QStringList lines;
+    Query->DisableControls();
+    try {
+        if (!Query->Active()) {
+            Query->EnableControls();
+            return;
+        }
+        QString header;
+        for (int i = 0; i < Query->FieldCount(); ++i)
+            header += Query->fieldName(i) + QLatin1Char(',');
+        lines << header;
+        Query->First();
+        while (!Query->Eof()) {
+            QString line;
+            for (int i = 0; i < Query->FieldCount(); ++i) {
+                QString v = Query->Fields(i).AsString();
+                v.remove(QLatin1Char(','));
+                line += v + QLatin1Char(',');
+            }
+            lines << line;
+            Query->Next();
+        }
+        QString text;
+        for (const QString &l : lines)
+            text += l + QStringLiteral("\r\n");
+        QFile out(AFile);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EFileError(QStringLiteral("无法创建文件 \"%1\"").arg(AFile));
+        const QByteArray bytes = AnsiCodec::encode(text);
+        if (out.write(bytes) != bytes.size())
+            throw EFileError(QStringLiteral("无法写入文件 \"%1\"").arg(AFile));
+    } catch (...) {
+        Query->EnableControls();
+        throw;
+    }
+    Query->EnableControls();
+}
+
+// Items are separated by commas. An item that begins with a double quote
+// runs to the closing quote (two quotes inside stand for one) and may hold
+// commas. Any other item runs to the next comma, without the white space
+// (codes 1 to 32) at its two ends, so a blank inside a value stays in it.
+// A comma at the very end of the line adds an empty last item; an empty
+// line gives no item.
+QStringList Tshuju::CommaItems(const QString &line)
+{
+    QStringList items;
+    const qsizetype n = line.size();
+    auto white = [&](qsizetype i) { return i < n && line.at(i).unicode() >= 1 && line.at(i).unicode() <= 32; };
+    qsizetype i = 0;
+    while (white(i))
+        ++i;
+    while (i < n) {
+        QString item;
+        if (line.at(i) == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (line.at(i) == QLatin1Char('"')) {
+                    if (i + 1 < n && line.at(i + 1) == QLatin1Char('"')) {
+                        item += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += line.at(i++);
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < n && line.at(i) != QLatin1Char(','))
+                ++i;
+            qsizetype end = i;
+            while (end > start && line.at(end - 1).unicode() >= 1 && line.at(end - 1).unicode() <= 32)
+                --end;
+            item = line.mid(start, end - start);
+        }
+        items << item;
+        while (white(i))
+            ++i;
+        if (i < n && line.at(i) == QLatin1Char(',')) {
+            if (i == n - 1)
+                items << QString();
+            ++i;
+            while (white(i))
+                ++i;
+        }
+    }
+    return items;
+}
+
+static QStringList textLines(const QString &text)
+{
+    QStringList lines;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
+}
+
+bool Tshuju::SaveToDB(TFDQuery *Query, const QString &AFile)
+{
+    QFile in(AFile);
+    if (!in.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("无法打开文件 \"%1\"").arg(AFile));
+    const QStringList lines = textLines(AnsiCodec::decodeFile(in.readAll()));
+    in.close();
+
+    static const QString insert = QStringLiteral(
+        " insert into kehuaddress ( shname,gongsi,diqu,youbian, phone,tel, address,beizu ) "
+        "values(:shname,:gongsi,:diqu,:youbian, :phone,:tel, :address,:beizu)");
+
+    // One transaction around all the inserts: each insert on its own would
+    // write and encrypt the file once per line. It is committed at the end
+    // and at a failing line alike, so the lines before a failure stay.
+    TFDConnection *conn = Query->Connection();
+    bool own = false;
+    bool result = true;
+    try {
+        if (conn && !conn->InTransaction()) {
+            conn->StartTransaction();
+            own = true;
+        }
+        for (qsizetype l = 1; l < lines.size(); ++l) {
+            const QStringList items = CommaItems(lines.at(l));
+            Query->Close();
+            Query->SQL.setText(insert);
+            for (qsizetype i = 0; i + 1 < items.size(); ++i)
+                Query->Params()[int(i)].setAsString(items.at(i));
+            Query->ExecSQL();
+        }
+    } catch (...) {
+        result = false;
+    }
+    if (own) {
+        try {
+            if (conn->InTransaction())
+                conn->Commit();
+        } catch (...) {
+            try {
+                conn->Rollback();
+            } catch (...) {
+            }
+            result = false;
+        }
+    }
+    return result;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
 class TFDQuery;
 class TFDCommand;
@@ -14,6 +16,9 @@ class Tshuju : public QObject
 public:
     explicit Tshuju(QObject *parent = nullptr);
 
+    // In the order of declaration. The report objects (RMDesigner1,
+    // RMReport1, RMDB over FDQuery8, rmdbdtst1 over ClientDataSet1) are
+    // added here with the report engine.
     TFDQuery *FDQuery1;
     TFDCommand *FDCommand1;
     TFDQuery *FDQuery2;
@@ -26,6 +31,30 @@ public:
     TFDQuery *FDQuery9;
 
     void FormCreate();
+
+    // The settings file "zelqon.ini" beside the program; each call opens and
+    // closes it. A missing file, section or key reads as empty text.
+    QString ReadIniFile(const QString &Strtitle, const QString &StrName);
+    void SetIniFile(const QString &Strtitle, const QString &StrName, const QString &FileName);
+    // Opens a web address or a file (relative to the current directory) with
+    // the desktop's default handler; the outcome is not looked at.
+    void URLink(const QString &URL);
+    // Writes an open dataset as comma-separated text in the system code page:
+    // a header of field names, then one line per record, every item ended by
+    // a comma, commas inside values dropped. A closed dataset writes nothing.
+    void Query2CSV(TFDQuery *Query, const QString &AFile);
+    // Inserts every line after the first of a comma-separated file into
+    // kehuaddress through Query. False when a line could not be inserted; the
+    // lines before it stay inserted.
+    bool SaveToDB(TFDQuery *Query, const QString &AFile);
+
+    // Where the settings file lies: beside the program unless set (tests
+    // point it elsewhere; an empty name goes back to the default).
+    static QString IniFileName();
+    static void setIniFileName(const QString &fileName);
+
+    // The items of one line of a comma-separated file.
+    static QStringList CommaItems(const QString &line);
 };
 
 extern Tshuju *shuju;

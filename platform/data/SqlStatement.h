@@ -31,6 +31,7 @@ public:
     QString columnTable(int column) const;
     QString columnOrigin(int column) const;   // the table column behind it
     QVariant value(int column) const;
+    sqlite3_stmt *raw() const { return m_stmt; }
 
 private:
     [[noreturn]] void fail() const;

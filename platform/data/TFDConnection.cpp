@@ -41,10 +41,14 @@ static QString lastError(sqlite3 *db)
 
 // Opens the file and proves the key by reading the schema: SQLCipher takes
 // any key and only fails at the first read. Nothing is written here.
+//
+// The handle is opened without the engine's own per-call locking: every
+// user holds the connection's lock while it works on the handle, and the
+// engine's lock would otherwise be taken for each value a query reads.
 sqlite3 *TFDConnection::openKeyed(const QString &path, const QString &key) const
 {
     sqlite3 *db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
         const QString msg = lastError(db);
         sqlite3_close(db);
@@ -58,6 +62,9 @@ sqlite3 *TFDConnection::openKeyed(const QString &path, const QString &key) const
         }
         SqlStatement check(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
         check.run();
+        // Decrypted pages stay in memory (up to 64 MiB), so reopening a long
+        // list does not decrypt the file again.
+        SqlStatement(db, QStringLiteral("PRAGMA cache_size = -65536")).run();
     } catch (...) {
         sqlite3_close(db);
         throw;

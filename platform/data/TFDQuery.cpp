@@ -61,14 +61,15 @@ void TFDQuery::Open()
         origins << st.columnOrigin(c);
         tables << st.columnTable(c);
     }
-    std::vector<QVariant> cells;
+    TRowStore rows;
+    rows.reset(cols);
     while (st.step())
-        for (int c = 0; c < cols; ++c)
-            cells.push_back(st.value(c));
+        rows.appendFrom(st.raw());
+    emit beforeOpen();
     m_names = names;
     m_origins = origins;
     m_tables = tables;
-    m_cells = std::move(cells);
+    m_rows = std::move(rows);
     m_state = dsBrowse;
     m_row = RecordCount() > 0 ? 0 : -1;
     m_bof = true;
@@ -80,12 +81,12 @@ void TFDQuery::Close()
 {
     if (!Active())
         return;
+    emit beforeClose();
     m_state = dsInactive;
     m_names.clear();
     m_origins.clear();
     m_tables.clear();
-    m_cells.clear();
-    m_cells.shrink_to_fit();
+    m_rows.reset(0);
     m_buffer.clear();
     m_set.clear();
     m_row = -1;
@@ -118,7 +119,7 @@ void TFDQuery::requireActive() const
 
 int TFDQuery::RecordCount() const
 {
-    return m_names.isEmpty() ? 0 : int(m_cells.size() / size_t(m_names.size()));
+    return m_rows.rowCount();
 }
 
 bool TFDQuery::Eof() const
@@ -239,7 +240,7 @@ QVariant TFDQuery::value(int row, int column) const
 {
     if (row < 0 || row >= RecordCount() || column < 0 || column >= m_names.size())
         return QVariant();
-    return m_cells[size_t(row) * size_t(m_names.size()) + size_t(column)];
+    return m_rows.value(row, column);
 }
 
 QVariant TFDQuery::currentValue(int column) const
@@ -267,7 +268,8 @@ void TFDQuery::Append()
     const int cols = FieldCount();
     m_buffer.assign(size_t(cols), QVariant());
     m_set.assign(size_t(cols), false);
-    m_cells.resize(m_cells.size() + size_t(cols));
+    emit rowAboutToBeInserted(RecordCount());
+    m_rows.appendEmptyRow();
     m_row = RecordCount() - 1;
     m_eof = m_bof = false;
     m_state = dsInsert;
@@ -283,7 +285,7 @@ void TFDQuery::Edit()
     if (m_row < 0)
         throw EDatabaseError(QStringLiteral("没有可编辑的记录"));
     const int cols = FieldCount();
-    m_buffer.assign(m_cells.begin() + m_row * cols, m_cells.begin() + (m_row + 1) * cols);
+    m_buffer = m_rows.rowValues(m_row);
     m_set.assign(size_t(cols), false);
     m_state = dsEdit;
 }
@@ -324,7 +326,7 @@ void TFDQuery::refreshRow(int row, qlonglong rowid)
     if (!st.step())
         return;
     for (int k = 0; k < fields.size(); ++k)
-        m_cells[size_t(row) * size_t(FieldCount()) + size_t(fields.at(k))] = st.value(k);
+        m_rows.setValue(row, fields.at(k), st.value(k));
 }
 
 void TFDQuery::Post()
@@ -382,7 +384,7 @@ void TFDQuery::Post()
     }
     const int cols_n = FieldCount();
     for (int i = 0; i < cols_n; ++i)
-        m_cells[size_t(m_row) * size_t(cols_n) + size_t(i)] = m_buffer[size_t(i)];
+        m_rows.setValue(m_row, i, m_buffer[size_t(i)]);
     refreshRow(m_row, rowid);
     m_state = dsBrowse;
     m_buffer.clear();
@@ -394,8 +396,8 @@ void TFDQuery::Cancel()
 {
     if (m_state == dsInsert) {
         const int row = m_row;
-        const int cols = FieldCount();
-        m_cells.erase(m_cells.begin() + row * cols, m_cells.begin() + (row + 1) * cols);
+        emit rowAboutToBeRemoved(row);
+        m_rows.removeRow(row);
         m_state = dsBrowse;
         m_row = qMin(row, RecordCount() - 1);
         m_eof = RecordCount() == 0;
@@ -429,8 +431,8 @@ void TFDQuery::Delete()
         st.run();
     }
     const int row = m_row;
-    const int cols = FieldCount();
-    m_cells.erase(m_cells.begin() + row * cols, m_cells.begin() + (row + 1) * cols);
+    emit rowAboutToBeRemoved(row);
+    m_rows.removeRow(row);
     m_row = qMin(row, RecordCount() - 1);
     m_eof = RecordCount() == 0;
     emit rowRemoved(row);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/TFDParams.h"
+#include "platform/data/TRowStore.h"
 #include "platform/data/TField.h"
 #include "platform/data/TSQLStrings.h"
 
@@ -76,11 +77,17 @@ public:
     bool ControlsDisabled() const { return m_disabled > 0; }
 
 signals:
+    // Structural changes come in pairs, the first before the rows change,
+    // so an item model can bracket them.
+    void beforeOpen();
     void afterOpen();
+    void beforeClose();
     void afterClose();
     void afterScroll();                 // current record moved
     void rowChanged(int row);
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void dataSetChanged();              // controls switched on again
 
@@ -98,7 +105,7 @@ private:
     QStringList m_names;
     QStringList m_origins;   // the table column behind each field
     QStringList m_tables;
-    std::vector<QVariant> m_cells;   // row after row
+    TRowStore m_rows;
     int m_row = -1;
     bool m_eof = true;
     bool m_bof = true;

@@ -1,0 +1,92 @@
+#include "platform/data/TDBGridLink.h"
+
+#include "platform/data/TFDGridModel.h"
+#include "platform/data/TFDQuery.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableView>
+
+TDBGridLink::TDBGridLink(QTableView *view, TFDQuery *query)
+    : QObject(view), m_view(view), m_query(query), m_model(new TFDGridModel(query, this))
+{
+    m_view->setModel(m_model);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Thousands of rows of one line each: a fixed row height keeps
+    // scrolling and opening independent of the row count.
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    connect(m_model, &TFDGridModel::columnWidthChanged, this, &TDBGridLink::applyWidth);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGridLink::followCursor);
+    connect(m_query, &TFDQuery::afterScroll, this, &TDBGridLink::followCursor);
+    connect(m_query, &TFDQuery::dataSetChanged, this, &TDBGridLink::followCursor);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { currentRowChanged(current.row()); });
+}
+
+void TDBGridLink::applyWidth(int column)
+{
+    if (column < 0) {
+        applyWidths();
+        return;
+    }
+    const int w = m_model->columnWidth(column);
+    if (w == 0) {
+        m_view->setColumnHidden(column, true);
+    } else {
+        m_view->setColumnHidden(column, false);
+        if (w > 0)
+            m_view->setColumnWidth(column, w);
+    }
+}
+
+void TDBGridLink::applyWidths()
+{
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        m_view->setColumnHidden(c, false);
+        m_view->setColumnWidth(c, m_view->horizontalHeader()->defaultSectionSize());
+        applyWidth(c);
+    }
+}
+
+// The query's cursor moved: the view's current row goes with it.
+void TDBGridLink::followCursor()
+{
+    if (m_syncing || !m_query->Active())
+        return;
+    const int row = m_query->RecNo();
+    const QModelIndex cur = m_view->currentIndex();
+    if (row < 0 || row >= m_model->rowCount() || (cur.isValid() && cur.row() == row))
+        return;
+    m_syncing = true;
+    int col = cur.isValid() ? cur.column() : 0;
+    while (col < m_model->columnCount() - 1 && m_view->isColumnHidden(col))
+        ++col;
+    const QModelIndex idx = m_model->index(row, col);
+    m_view->selectionModel()->setCurrentIndex(
+        idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_syncing = false;
+}
+
+// The user moved to another row: the query's cursor goes with it.
+void TDBGridLink::currentRowChanged(int row)
+{
+    if (m_syncing || row < 0 || !m_query->Active() || row == m_query->RecNo())
+        return;
+    m_syncing = true;
+    try {
+        m_query->setRecNo(row);
+    } catch (...) {
+        m_syncing = false;
+        throw;
+    }
+    m_syncing = false;
+}
+
+QList<int> TDBGridLink::SelectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &i : m_view->selectionModel()->selectedRows())
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}

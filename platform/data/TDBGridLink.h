@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+class QTableView;
+class TFDGridModel;
+class TFDQuery;
+
+// Binds a table view to a query as a data-bound grid: the view shows the
+// query's rows through a TFDGridModel, applies the column widths that code
+// sets on the model (0 hides a column), keeps the view's current row and
+// the query's cursor together in both directions, and reads the selected
+// rows as positions in the dataset. The link belongs to the view.
+class TDBGridLink : public QObject
+{
+    Q_OBJECT
+public:
+    TDBGridLink(QTableView *view, TFDQuery *query);
+
+    TFDGridModel *model() const { return m_model; }
+    QTableView *view() const { return m_view; }
+
+    // The selected rows as 0-based positions in the dataset, in ascending order.
+    QList<int> SelectedRows() const;
+
+private:
+    void applyWidth(int column);
+    void applyWidths();
+    void followCursor();
+    void currentRowChanged(int row);
+
+    QTableView *m_view;
+    TFDQuery *m_query;
+    TFDGridModel *m_model;
+    bool m_syncing = false;
+};

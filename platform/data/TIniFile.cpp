@@ -1,0 +1,188 @@
+#include "platform/data/TIniFile.h"
+
+#include "platform/data/AnsiCodec.h"
+#include "platform/data/EFileError.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringEncoder>
+#include <QStringList>
+
+namespace {
+
+enum class Encoding { Ansi, Utf8Bom, Utf16LE, Utf16BE };
+
+struct Lines {
+    QStringList lines;
+    Encoding encoding = Encoding::Ansi;
+};
+
+bool sameName(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        ushort x = a.at(i).unicode();
+        ushort y = b.at(i).unicode();
+        if (x >= 'A' && x <= 'Z')
+            x += 32;
+        if (y >= 'A' && y <= 'Z')
+            y += 32;
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+QString trimmed(const QString &s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && (s.at(b) == QLatin1Char(' ') || s.at(b) == QLatin1Char('\t')))
+        ++b;
+    while (e > b && (s.at(e - 1) == QLatin1Char(' ') || s.at(e - 1) == QLatin1Char('\t')))
+        --e;
+    return s.mid(b, e - b);
+}
+
+// The name of a section line "[name]", or a null string for any other line.
+QString sectionOf(const QString &line)
+{
+    const QString t = trimmed(line);
+    if (!t.startsWith(QLatin1Char('[')))
+        return QString();
+    const qsizetype end = t.indexOf(QLatin1Char(']'));
+    const QString name = trimmed(end < 0 ? t.mid(1) : t.mid(1, end - 1));
+    return name.isNull() ? QStringLiteral("") : name;
+}
+
+// Splits a key line; false for lines without '=' and for comments.
+bool keyOf(const QString &line, QString *key, QString *value)
+{
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return false;
+    const QString k = trimmed(line.left(eq));
+    if (k.startsWith(QLatin1Char(';')))
+        return false;
+    *key = k;
+    if (value) {
+        QString v = trimmed(line.mid(eq + 1));
+        // A value between matching quotes is given without them.
+        if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\''))
+            && v.back() == v.front())
+            v = v.mid(1, v.size() - 2);
+        *value = v;
+    }
+    return true;
+}
+
+Lines readLines(const QString &fileName)
+{
+    Lines r;
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return r;
+    const QByteArray bytes = f.readAll();
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        r.encoding = Encoding::Utf8Bom;
+        text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        r.encoding = bytes.startsWith("\xFF\xFE") ? Encoding::Utf16LE : Encoding::Utf16BE;
+        text = AnsiCodec::decodeFile(bytes);
+    } else {
+        text = AnsiCodec::decode(bytes);
+    }
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    r.lines = text.split(QLatin1Char('\n'));
+    if (!r.lines.isEmpty() && r.lines.constLast().isEmpty())
+        r.lines.removeLast();
+    return r;
+}
+
+QByteArray encoded(const QString &text, Encoding e)
+{
+    switch (e) {
+    case Encoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case Encoding::Utf16LE: {
+        QStringEncoder enc(QStringEncoder::Utf16LE);
+        return QByteArray("\xFF\xFE") + QByteArray(enc(text));
+    }
+    case Encoding::Utf16BE: {
+        QStringEncoder enc(QStringEncoder::Utf16BE);
+        return QByteArray("\xFE\xFF") + QByteArray(enc(text));
+    }
+    case Encoding::Ansi:
+        break;
+    }
+    return AnsiCodec::encode(text);
+}
+
+} // namespace
+
+QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
+{
+    const Lines file = readLines(m_fileName);
+    bool inSection = false;
+    for (const QString &line : file.lines) {
+        const QString s = sectionOf(line);
+        if (!s.isNull()) {
+            inSection = sameName(s, section);
+            continue;
+        }
+        QString k, v;
+        if (inSection && keyOf(line, &k, &v) && sameName(k, key))
+            return v;
+    }
+    return def;
+}
+
+void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    Lines file = readLines(m_fileName);
+    QStringList &lines = file.lines;
+    const QString entry = key + QLatin1Char('=') + value;
+
+    qsizetype sectionAt = -1;   // the section's header line
+    qsizetype lastEntry = -1;   // its last non-blank line
+    bool written = false;
+    for (qsizetype i = 0; i < lines.size() && !written; ++i) {
+        const QString s = sectionOf(lines.at(i));
+        if (!s.isNull()) {
+            if (sectionAt >= 0)
+                break;
+            if (sameName(s, section))
+                sectionAt = lastEntry = i;
+            continue;
+        }
+        if (sectionAt < 0)
+            continue;
+        QString k;
+        if (keyOf(lines.at(i), &k, nullptr) && sameName(k, key)) {
+            lines[i] = entry;
+            written = true;
+        } else if (!trimmed(lines.at(i)).isEmpty()) {
+            lastEntry = i;
+        }
+    }
+    if (!written) {
+        if (sectionAt >= 0) {
+            lines.insert(lastEntry + 1, entry);
+        } else {
+            lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
+        }
+    }
+
+    QString text;
+    for (const QString &l : lines)
+        text += l + QStringLiteral("\r\n");
+    QSaveFile out(m_fileName);
+    if (!out.open(QIODevice::WriteOnly))
+        throw EFileError(QStringLiteral("无法写入设置文件 \"%1\"").arg(m_fileName));
+    const QByteArray bytes = encoded(text, file.encoding);
+    if (out.write(bytes) != bytes.size() || !out.commit())
+        throw EFileError(QStringLiteral("无法写入设置文件 \"%1\"").arg(m_fileName));
+}
