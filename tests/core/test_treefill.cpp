@@ -3,6 +3,7 @@
 #include "platform/data/EDatabaseError.h"
 
 #include <QSet>
+#include <QSignalSpy>
 #include <memory>
 
 // The filling thread: the finished view, overlapping fills, and fills that
@@ -135,9 +136,17 @@ private slots:
         // Helpers of several shows of the window, all on the same view.
         TTreeUtils second(&db.view, &db.conn, QStringLiteral("kuaidname"), QStringLiteral("ID"),
                           QStringLiteral("PID"), QStringLiteral("Caption"), QStringLiteral("快递"));
+        // Superseded fills build nothing: the view is built once, by the last.
+        QSignalSpy built(db.view.model(), &QAbstractItemModel::rowsInserted);
         db.helper.FillTree();
         second.FillTree();
         db.helper.FillTree();
+        QVERIFY(db.waitFilled());
+        QCOMPARE(built.count(), 1);
+        checkOneTree(db, 801);
+
+        db.helper.FillTree();
+        second.FillTree();
         // A row written between two fills is in the last one.
         db.exec(QStringLiteral("insert into kuaidname (Id,PID,CAPTION) values(801,0,'最后')"));
         second.FillTree();
