@@ -1,0 +1,152 @@
+#include "platform/data/TDBGridLink.h"
+#include "platform/data/TFDConnection.h"
+#include "platform/data/TFDGridModel.h"
+#include "platform/data/TFDQuery.h"
+#include "support/TempWorkDir.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QTableView>
+#include <QtTest>
+
+// A table view bound to a query, as the windows bind their grids, on a real
+// encrypted file and a real view under the offscreen platform.
+class TestGrid : public QObject
+{
+    Q_OBJECT
+
+    TempWorkDir *m_dir = nullptr;
+    TFDConnection *m_conn = nullptr;
+    TFDQuery *m_query = nullptr;
+    QTableView *m_view = nullptr;
+    TDBGridLink *m_link = nullptr;
+    QAbstractItemModelTester *m_tester = nullptr;
+
+    TFDGridModel *model() const { return m_link->model(); }
+    QString cell(int row, int column) const { return model()->index(row, column).data().toString(); }
+
+private slots:
+    void init()
+    {
+        m_dir = new TempWorkDir;
+        m_conn = new TFDConnection;
+        m_conn->Params.Add(QStringLiteral("DriverID=SQLite"));
+        m_conn->Params.Add(QStringLiteral("Database=g.db"));
+        m_conn->Params.Add(QStringLiteral("Password=k"));
+        m_conn->ExecSQL(QStringLiteral("CREATE TABLE a1 (Id integer PRIMARY KEY AUTOINCREMENT, [收件人姓名] string(100), [收件人邮编] string(100))"));
+        for (int i = 1; i <= 5; ++i)
+            m_conn->ExecSQL(QStringLiteral("insert into a1 ([收件人姓名], [收件人邮编]) values(:1, :2)"),
+                            {QStringLiteral("客户%1").arg(i), QStringLiteral("10000%1").arg(i)});
+        m_query = new TFDQuery;
+        m_query->setConnection(m_conn);
+        m_view = new QTableView;
+        m_view->resize(500, 300);
+        m_link = new TDBGridLink(m_view, m_query);
+        m_tester = new QAbstractItemModelTester(model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    }
+
+    void cleanup()
+    {
+        delete m_tester;
+        delete m_view;
+        delete m_query;
+        delete m_conn;
+        delete m_dir;
+    }
+
+    void followsTheQuery()
+    {
+        QCOMPARE(model()->rowCount(), 0);
+        m_query->Open(QStringLiteral("select * from a1 order by Id"));
+        QCOMPARE(model()->rowCount(), 5);
+        QCOMPARE(model()->columnCount(), 3);
+        QCOMPARE(model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("收件人姓名"));
+        QCOMPARE(cell(4, 2), QStringLiteral("100005"));
+
+        m_query->Append();
+        QCOMPARE(model()->rowCount(), 6);
+        m_query->Fields(1).setAsString(QStringLiteral("新客户"));
+        QCOMPARE(cell(5, 1), QStringLiteral("新客户"));   // the row being edited shows its values
+        m_query->Post();
+        QCOMPARE(cell(5, 0), QStringLiteral("6"));        // the Id the database gave
+        QCOMPARE(m_view->currentIndex().row(), 5);
+
+        m_query->setRecNo(2);
+        m_query->Edit();
+        m_query->Fields(2).setAsString(QStringLiteral("051000"));
+        m_query->Post();
+        QCOMPARE(cell(2, 2), QStringLiteral("51000"));
+
+        m_query->setRecNo(0);
+        m_query->Delete();
+        QCOMPARE(model()->rowCount(), 5);
+        QCOMPARE(cell(0, 1), QStringLiteral("客户2"));
+
+        m_query->Close();
+        QCOMPARE(model()->rowCount(), 0);
+        QCOMPARE(model()->columnCount(), 0);
+        m_query->Open(QStringLiteral("select [收件人姓名] from a1 where Id > 4"));
+        QCOMPARE(model()->rowCount(), 2);
+        QCOMPARE(model()->columnCount(), 1);
+    }
+
+    void titlesAndWidthsLastUntilTheNextOpening()
+    {
+        m_query->Open(QStringLiteral("select * from a1"));
+        model()->setColumnWidth(0, 0);
+        model()->setColumnWidth(1, 150);
+        model()->setColumnTitle(2, QStringLiteral("邮编"));
+        QVERIFY(m_view->isColumnHidden(0));
+        QCOMPARE(m_view->columnWidth(1), 150);
+        QCOMPARE(model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("邮编"));
+
+        m_query->Close();
+        m_query->Open();
+        QVERIFY(!m_view->isColumnHidden(0));
+        QCOMPARE(m_view->columnWidth(1), m_view->horizontalHeader()->defaultSectionSize());
+        QCOMPARE(model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("收件人邮编"));
+        QCOMPARE(model()->columnWidth(1), -1);
+    }
+
+    void currentRowAndSelectionAreDatasetPositions()
+    {
+        m_query->Open(QStringLiteral("select * from a1 order by Id"));
+        QCOMPARE(m_view->currentIndex().row(), 0);
+        m_query->Next();
+        m_query->Next();
+        QCOMPARE(m_view->currentIndex().row(), 2);
+
+        // The user clicks a row: the cursor follows.
+        m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        const QRect r3 = m_view->visualRect(model()->index(3, 1));
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, r3.center());
+        QCOMPARE(m_query->RecNo(), 3);
+        QCOMPARE(m_query->FieldByName(QStringLiteral("收件人姓名")).AsString(), QStringLiteral("客户4"));
+        const QRect r1 = m_view->visualRect(model()->index(1, 1));
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::ControlModifier, r1.center());
+        const QRect r4 = m_view->visualRect(model()->index(4, 1));
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::ControlModifier, r4.center());
+        QCOMPARE(m_link->SelectedRows(), (QList<int>{1, 3, 4}));
+        QCOMPARE(m_query->RecNo(), 4);
+    }
+
+    void closingTheConnectionEmptiesTheGrid()
+    {
+        m_query->Open(QStringLiteral("select * from a1"));
+        QCOMPARE(m_view->model()->rowCount(), 5);
+        m_conn->Close();
+        QVERIFY(!m_query->Active());
+        QCOMPARE(m_view->model()->rowCount(), 0);
+        QCOMPARE(m_view->horizontalHeader()->count(), 0);
+        // Params replaced, as a login does: closed as well.
+        m_query->Open();
+        QCOMPARE(m_view->model()->rowCount(), 5);
+        m_conn->Params.Clear();
+        QCOMPARE(m_view->model()->rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestGrid)
+#include "test_grid.moc"
