@@ -1,0 +1,282 @@
+#include "core/Schema.h"
+#include "core/Tlogin.h"
+#include "core/Tshuju.h"
+#include "platform/data/AnsiCodec.h"
+#include "platform/data/EFileError.h"
+#include "platform/data/TFDConnection.h"
+#include "platform/data/TFDQuery.h"
+#include "resources/Resources.h"
+#include "support/TempWorkDir.h"
+
+#include <QDesktopServices>
+#include <QStringEncoder>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+QByteArray readBytes(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+QByteArray utf16(const QString &text, QStringEncoder::Encoding e)
+{
+    QStringEncoder enc(e);
+    return QByteArray(enc(text));
+}
+
+// Catches what the shell open hands to the desktop.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+} // namespace
+
+// The data window's helpers over a real encrypted database and real files.
+class TestShuju : public QObject
+{
+    Q_OBJECT
+
+    TempWorkDir *m_dir = nullptr;
+
+    static TFDConnection *conn() { return login->FDConnection1; }
+
+    // The imported addresses, one text per row: the eight columns joined by '|'.
+    static QStringList addresses()
+    {
+        TFDQuery q;
+        q.setConnection(conn());
+        q.Open(QStringLiteral("select shname,gongsi,diqu,youbian,phone,TEL,address,beizu from kehuaddress "
+                              "where kehuID is null order by Id"));
+        QStringList rows;
+        for (; !q.Eof(); q.Next()) {
+            QStringList v;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                v << q.Fields(i).AsString();
+            rows << v.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+private slots:
+    void initTestCase() { initResources(); }
+
+    void init()
+    {
+        m_dir = new TempWorkDir;
+        login = new Tlogin;
+        conn()->Params.Clear();
+        conn()->Params.Add(QStringLiteral("DriverID=SQLite"));
+        conn()->Params.Add(QStringLiteral("Database=Zelqon.db"));
+        conn()->Params.Add(QStringLiteral("Password=840729"));
+        Schema::create(*conn());
+        shuju = new Tshuju;
+        Tshuju::setIniFileName(m_dir->file(QStringLiteral("zelqon.ini")));
+    }
+
+    void cleanup()
+    {
+        Tshuju::setIniFileName(QString());
+        delete shuju;
+        shuju = nullptr;
+        delete login;
+        login = nullptr;
+        delete m_dir;
+    }
+
+    void queriesAndCommandShareTheLoginConnection()
+    {
+        for (TFDQuery *q : {shuju->FDQuery1, shuju->FDQuery2, shuju->FDQuery3, shuju->FDQuery4, shuju->FDQuery5,
+                            shuju->FDQuery6, shuju->FDQuery7, shuju->FDQuery8, shuju->FDQuery9})
+            QCOMPARE(q->Connection(), conn());
+        QCOMPARE(shuju->FDCommand1->Connection(), conn());
+    }
+
+    void settingsFile()
+    {
+        QCOMPARE(shuju->ReadIniFile(QStringLiteral("打印"), QStringLiteral("针打")), QString());   // no file
+        shuju->SetIniFile(QStringLiteral("打印"), QStringLiteral("针打"), QStringLiteral("EPSON LQ-630K"));
+        shuju->SetIniFile(QStringLiteral("打印"), QStringLiteral("针打"), QStringLiteral("映美 FP-312K"));
+        QCOMPARE(shuju->ReadIniFile(QStringLiteral("打印"), QStringLiteral("针打")), QStringLiteral("映美 FP-312K"));
+        QCOMPARE(shuju->ReadIniFile(QStringLiteral("title"), QStringLiteral("font-name")), QString());
+        QCOMPARE(shuju->ReadIniFile(QStringLiteral("打印"), QStringLiteral("font-name")), QString());
+        QCOMPARE(AnsiCodec::decode(readBytes(QStringLiteral("zelqon.ini"))),
+                 QStringLiteral("[打印]\r\n针打=映美 FP-312K\r\n"));
+
+        Tshuju::setIniFileName(QString());
+        QCOMPARE(Tshuju::IniFileName(), QCoreApplication::applicationDirPath() + QStringLiteral("/zelqon.ini"));
+    }
+
+    void shellOpen()
+    {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        writeBytes(QStringLiteral("说明文档.txt"), "help");
+        shuju->URLink(QStringLiteral("https://zelqon.example/about"));
+        shuju->URLink(QStringLiteral("说明文档.txt"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.urls.size(), 2);
+        QCOMPARE(catcher.urls.at(0), QUrl(QStringLiteral("https://zelqon.example/about")));
+        QCOMPARE(catcher.urls.at(1), QUrl::fromLocalFile(m_dir->file(QStringLiteral("说明文档.txt"))));
+    }
+
+    void writer()
+    {
+        conn()->ExecSQL(QStringLiteral("insert into kehuaddress (shname, youbian, gongsi, address, beizu) values(:1, :2, :3, :4, :5)"),
+                        {QStringLiteral("李 四"), QVariant(), QStringLiteral("1,234"),
+                         QStringLiteral("北京，东城\"区\""), QStringLiteral("𠀀")});
+        TFDQuery *q = shuju->FDQuery1;
+
+        // A closed dataset leaves an existing file alone.
+        writeBytes(QStringLiteral("out.csv"), "old");
+        shuju->Query2CSV(q, QStringLiteral("out.csv"));
+        QCOMPARE(readBytes(QStringLiteral("out.csv")), QByteArray("old"));
+        QVERIFY(!q->ControlsDisabled());
+
+        // No records: the header line alone.
+        q->Open(QStringLiteral("select shname, youbian as 邮编 from kehuaddress where 1 = 0"));
+        shuju->Query2CSV(q, QStringLiteral("out.csv"));
+        QCOMPARE(readBytes(QStringLiteral("out.csv")), QByteArray("shname,\xD3\xCA\xB1\xE0,\r\n"));
+
+        q->Close();
+        q->SQL.setText(QStringLiteral("select shname, youbian, gongsi, address, beizu from kehuaddress order by Id desc"));
+        q->Open();
+        QSignalSpy scrolled(q, &TFDQuery::afterScroll);
+        shuju->Query2CSV(q, QStringLiteral("out.csv"));
+        QCOMPARE(scrolled.count(), 0);            // the bound grids did not follow
+        QVERIFY(!q->ControlsDisabled());
+        QVERIFY(q->Eof());
+        QCOMPARE(q->RecNo(), 2);
+        const QByteArray bytes = readBytes(QStringLiteral("out.csv"));
+        QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(bytes.contains("\xC0\xEE \xCB\xC4,"));   // "李 四" in code page 936
+        QCOMPARE(AnsiCodec::decode(bytes),
+                 QStringLiteral("shname,youbian,gongsi,address,beizu,\r\n"
+                                "李 四,,1234,北京，东城\"区\",𠀀,\r\n"
+                                "张三,100000,示例商贸有限公司,北京市东城区示例路1号,示例地址,\r\n"
+                                "张三,100000,示例商贸有限公司,北京市东城区示例路1号,示例地址,\r\n"));
+
+        // A file that cannot be created: the error names it, controls are on again.
+        const QString bad = m_dir->file(QStringLiteral("no/dir/out.csv"));
+        try {
+            shuju->Query2CSV(q, bad);
+            QFAIL("no error");
+        } catch (const EFileError &e) {
+            QVERIFY(e.message().contains(bad));
+        }
+        QVERIFY(!q->ControlsDisabled());
+    }
+
+    void reader_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("rows");
+
+        const QByteArray head = "shname,gongsi,diqu,youbian,phone,tel,address,beizu,\r\n";
+        const QByteArray line1 = "\xD5\xC5\xC8\xFD,\xB9\xAB\xCB\xBE,\xB1\xB1\xBE\xA9,051000,13800000000,010-1234,\xB6\xAB\xB3\xC7,\xB1\xB8\xD7\xA2,";
+        const QString row1 = QStringLiteral("张三|公司|北京|51000|13800000000|010-1234|东城|备注");
+        const QByteArray line2 = "b,c,d,1,2,3,e,f,";
+        const QString row2 = QStringLiteral("b|c|d|1|2|3|e|f");
+
+        QTest::newRow("empty file") << QByteArray() << true << QStringList();
+        QTest::newRow("header only") << head << true << QStringList();
+        QTest::newRow("eight values, trailing comma") << head + line1 + "\r\n" << true << QStringList{row1};
+        QTest::newRow("no line break at the end") << head + line1 << true << QStringList{row1};
+        QTest::newRow("lone CR and LF") << head + line1 + "\r" + line2 + "\n" << true << QStringList{row1, row2};
+        QTest::newRow("eight items fail") << head + "b,c,d,1,2,3,e,f\r\n" << false << QStringList();
+        QTest::newRow("ninth value ignored") << head + "b,c,d,1,2,3,e,f,g\r\n" << true << QStringList{row2};
+        QTest::newRow("too many items fail") << head + line2 + "\r\n" + line2 + "x,\r\n" + line2 + "\r\n"
+                                              << false << QStringList{row2};
+        QTest::newRow("blank line ends the import") << head + line2 + "\r\n\r\n" + line1 + "\r\n"
+                                                     << false << QStringList{row2};
+        QTest::newRow("quoted item with a comma") << head + "\"Wang, \"\"Wu\"\"\",c,d,1,2,3,e,f,\r\n" << true
+                                                   << QStringList{QStringLiteral("Wang, \"Wu\"|c|d|1|2|3|e|f")};
+        QTest::newRow("blank inside a value kept") << head + "\xD5\xC5 \xC8\xFD,c\td,  d ,1,2,3,e f,\t,\r\n" << true
+                                                    << QStringList{QStringLiteral("张 三|c\td|d|1|2|3|e f|")};
+        QTest::newRow("empty items") << head + ",,,,,,,,\r\n" << true << QStringList{QStringLiteral("|||||||")};
+
+        const QString text = QStringLiteral("h\r\n张三,公司,北京,051000,13800000000,010-1234,东城,备注,\r\n");
+        QTest::newRow("UTF-8 signature") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << true << QStringList{row1};
+        QTest::newRow("UTF-16 LE signature") << QByteArray("\xFF\xFE") + utf16(text, QStringEncoder::Utf16LE)
+                                             << true << QStringList{row1};
+        QTest::newRow("UTF-16 BE signature") << QByteArray("\xFE\xFF") + utf16(text, QStringEncoder::Utf16BE)
+                                             << true << QStringList{row1};
+        QTest::newRow("UTF-8 without signature") << text.toUtf8() << true << QStringList{row1};
+        QTest::newRow("GB18030 beyond 936") << head + QByteArray("\x95\x32\x82\x36,c,d,1,2,3,e,f,\r\n") << true
+                                            << QStringList{QStringLiteral("𠀀|c|d|1|2|3|e|f")};
+    }
+
+    void reader()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, result);
+        QFETCH(QStringList, rows);
+        writeBytes(QStringLiteral("in.csv"), file);
+        QCOMPARE(shuju->SaveToDB(shuju->FDQuery1, QStringLiteral("in.csv")), result);
+        QCOMPARE(addresses(), rows);
+        QVERIFY(!shuju->FDQuery1->Active());
+        QVERIFY(!conn()->InTransaction());
+    }
+
+    void importedRowsAreStoredForGood()
+    {
+        writeBytes(QStringLiteral("in.csv"), "h\r\nb,c,d,051000,2,3,e,f,\r\nb,c,d,1,2,3,e\r\n");
+        QVERIFY(!shuju->SaveToDB(shuju->FDQuery1, QStringLiteral("in.csv")));
+        QCOMPARE(shuju->FDQuery1->SQL.Text(),
+                 QStringLiteral(" insert into kehuaddress ( shname,gongsi,diqu,youbian, phone,tel, address,beizu ) "
+                                "values(:shname,:gongsi,:diqu,:youbian, :phone,:tel, :address,:beizu)"));
+        // A second connection sees the row: it was committed to the file.
+        TFDConnection other;
+        other.Params.Add(QStringLiteral("Database=Zelqon.db"));
+        other.Params.Add(QStringLiteral("Password=840729"));
+        TFDQuery q;
+        q.setConnection(&other);
+        q.Open(QStringLiteral("select kehuID is null, typeof(youbian), youbian, typeof(phone) from kehuaddress where shname = 'b'"));
+        QCOMPARE(q.RecordCount(), 1);
+        QCOMPARE(q.Fields(0).AsInteger(), 1);
+        QCOMPARE(q.Fields(1).AsString(), QStringLiteral("integer"));
+        QCOMPARE(q.Fields(2).AsString(), QStringLiteral("51000"));
+        QCOMPARE(q.Fields(3).AsString(), QStringLiteral("integer"));
+
+        QVERIFY_THROWS_EXCEPTION(EFileError, shuju->SaveToDB(shuju->FDQuery1, QStringLiteral("missing.csv")));
+    }
+
+    void exportThenImport()
+    {
+        TFDQuery *q = shuju->FDQuery1;
+        // The address book's export, Id first: ten items a line, nothing imported.
+        q->Open(QStringLiteral("select Id, shname,gongsi,diqu,youbian,phone,TEL,address,beizu from kehuaddress"));
+        shuju->Query2CSV(q, QStringLiteral("all.csv"));
+        QVERIFY(!shuju->SaveToDB(q, QStringLiteral("all.csv")));
+        QCOMPARE(addresses(), QStringList());
+
+        // The eight address columns go out and come back as they were.
+        conn()->ExecSQL(QStringLiteral("update kehuaddress set shname = '欧阳 修' where Id = 2"));
+        q->Open(QStringLiteral("select shname,gongsi,diqu,youbian,phone,TEL,address,beizu from kehuaddress order by Id"));
+        shuju->Query2CSV(q, QStringLiteral("eight.csv"));
+        QVERIFY(shuju->SaveToDB(q, QStringLiteral("eight.csv")));
+        QCOMPARE(addresses(),
+                 (QStringList{QStringLiteral("张三|示例商贸有限公司|北京|100000|13800000000|010-12345678|北京市东城区示例路1号|示例地址"),
+                              QStringLiteral("欧阳 修|示例商贸有限公司|北京|100000|13800000000|010-12345678|北京市东城区示例路1号|示例地址")}));
+    }
+};
+
+QTEST_MAIN(TestShuju)
+#include "test_shuju.moc"
