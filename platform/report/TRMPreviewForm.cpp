@@ -183,7 +183,8 @@ void TRMPreviewForm::findClick()
         return;
     // A second search for the same text goes on after the page found last.
     const int current = m_view->currentPage();
-    const int start = m_foundPage == current ? current + 1 : current;
+    const int start = m_foundPage == current && m_foundText == what ? current + 1 : current;
+    m_foundText = what;
     for (int k = 0; k < count; ++k) {
         const int page = (start + k) % count;
         for (const QString &t : m_report->texts(page)) {

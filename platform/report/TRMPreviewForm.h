@@ -63,5 +63,6 @@ private:
     QLabel *m_status;
     QString m_findNote;
     int m_foundPage = -1;
+    QString m_foundText;
     bool m_collate;
 };

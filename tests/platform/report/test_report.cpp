@@ -1,0 +1,524 @@
+#include "platform/report/TRMDBDataSet.h"
+#include "platform/report/TRMDesignItem.h"
+#include "platform/report/TRMDesigner.h"
+#include "platform/report/TRMDesignerForm.h"
+#include "platform/report/TRMOutput.h"
+#include "platform/report/TRMPreparedReport.h"
+#include "platform/report/TRMPreviewForm.h"
+#include "platform/report/TRMPreviewView.h"
+#include "platform/report/TRMRenderer.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempWorkDir.h"
+#include "WaybillFixture.h"
+
+#include <QComboBox>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+const double kMmPerPt = 25.4 / 72.0;
+const double kMmPerPx = 25.4 / 96.0;
+
+struct Word {
+    int page;
+    QRectF mm;    // from the paper's top-left corner
+    QString text;
+};
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The words of a PDF file as poppler reads them.
+QList<Word> pdfWords(const QString &file)
+{
+    QList<Word> out;
+    const QString html = QDir::current().filePath(QStringLiteral("words.html"));
+    run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, html});
+    QFile f(html);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    const QString text = QString::fromUtf8(f.readAll());
+    static const QRegularExpression tag(
+        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    int page = -1;
+    for (auto it = tag.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        out.append({page,
+                    QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) * kMmPerPt,
+                           QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()) * kMmPerPt),
+                    m.captured(5)});
+    }
+    return out;
+}
+
+int pdfPages(const QString &file)
+{
+    static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+    return pages.match(run(QStringLiteral("pdfinfo"), {file})).captured(1).toInt();
+}
+
+QImage renderPage(const TRMPreparedReport &r, int page, bool printing)
+{
+    const QSizeF s = r.paperPixels(page);
+    QImage img(s.toSize(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    TRMRenderer::drawPage(p, r, page, QPointF(0, 0), 1.0, printing);
+    return img;
+}
+
+QFont fieldFont()
+{
+    QFont f(QStringLiteral("WenQuanYi Micro Hei"));
+    f.setPointSize(10);
+    return f;
+}
+
+// The list on a real encrypted file, RMDB over it, and the report object.
+struct Fixture {
+    TempWorkDir dir;
+    waybill::Db db{QStringLiteral("Zelqon.db")};
+    TRMDBDataSet rmdb{QStringLiteral("RMDB")};
+    TRMReport report;
+    QImage picture = waybill::formPicture();
+
+    explicit Fixture(int rows)
+    {
+        rmdb.setDataSet(&db.list);
+        db.fill(rows);
+        db.open();
+    }
+    void build(int W = 210, int H = 120, QList<waybill::Element> elements = waybill::standardElements())
+    {
+        waybill::build(report, W, H, picture, elements, fieldFont(), Qt::black);
+    }
+};
+
+} // namespace
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void preparesOnePagePerRowInListOrder()
+    {
+        Fixture fx(3);
+        fx.build();
+        fx.db.list.setRecNo(1);   // the list grid's cursor stays where it is
+        auto pages = fx.report.PrepareReport();
+        QCOMPARE(fx.db.list.RecNo(), 1);
+        QCOMPARE(pages->PageCount(), 3);
+        QVERIFY(pages->missingFields.isEmpty());
+        for (int r = 0; r < 3; ++r) {
+            QStringList expected;
+            for (int c = 0; c < 14; ++c)
+                expected << waybill::value(r, c);
+            QCOMPARE(pages->texts(r), expected);   // the value only, no caption line
+            QCOMPARE(pages->paperPixels(r), QSizeF(2100 / 254.0 * 96, 1200 / 254.0 * 96));
+        }
+        // Preparing again gives the same pages.
+        QVERIFY(*fx.report.PrepareReport() == *pages);
+
+        // Rows in the order the data set holds them, after a search only those.
+        fx.db.list.Open(QStringLiteral("select * from [a1] where Id<>2 order by Id desc"));
+        pages = fx.report.PrepareReport();
+        QCOMPARE(pages->PageCount(), 2);
+        QCOMPARE(pages->texts(0).first(), waybill::value(2, 0));
+        QCOMPARE(pages->texts(1).first(), waybill::value(0, 0));
+
+        // An empty list gives no page, and no message.
+        fx.db.list.Open(QStringLiteral("select * from [a1] where Id<0"));
+        QCOMPARE(fx.report.PrepareReport()->PageCount(), 0);
+    }
+
+    void bandsShareAPageWhenTheyFit()
+    {
+        Fixture fx(5);
+        fx.report.Pages.Clear();
+        TRMReportPage *page = fx.report.Pages.AddReportPage();
+        page->ChangePaper(256, 2100, 1200, 0, rmpoPortrait);
+        page->PageMargins = QMarginsF(3, 3, 4, 4);
+        auto *band = new TRMBandMasterData(page);
+        band->SetspBounds(20, 10, 777, 200);   // two fit on 453 pixels of paper
+        band->DataSetName = QStringLiteral("RMDB");
+        auto *m = new TRMMemoView(page);
+        m->SetspBounds(30, 20, 200, 30);
+        m->setDataField(QStringLiteral("[RMDB.\"收件人姓名\"]"));
+        auto pages = fx.report.PrepareReport();
+        QCOMPARE(pages->PageCount(), 3);
+        QCOMPARE(pages->pages[0].bands.size(), 3);   // the page's own layout, then two bands
+        QCOMPARE(pages->pages[0].bands[2].dy, 200.0);
+        QCOMPARE(pages->texts(1), QStringList({waybill::value(2, 0), waybill::value(3, 0)}));
+        QCOMPARE(pages->texts(2), QStringList({waybill::value(4, 0)}));
+    }
+
+    void missingColumnPrintsNothingAndIsNamed()
+    {
+        ScriptedDialogs dialogs;
+        Fixture fx(2);
+        auto elements = waybill::standardElements();
+        elements[3].caption = QStringLiteral("备注");
+        fx.build(210, 120, elements);
+        auto pages = fx.report.PrepareReport();
+        QCOMPARE(pages->PageCount(), 2);
+        QCOMPARE(pages->texts(1).at(3), QString());
+        QCOMPARE(pages->texts(1).at(4), waybill::value(1, 4));
+        QCOMPARE(pages->missingFields, QStringList{QStringLiteral("RMDB.\"备注\"")});
+        fx.report.ShowReport();
+        QVERIFY(fx.report.PreviewForm()->statusText().contains(QStringLiteral("RMDB.\"备注\"")));
+        QVERIFY(dialogs.shown.isEmpty());
+    }
+
+    void pageAndBandSizes_data()
+    {
+        QTest::addColumn<int>("W");
+        QTest::addColumn<int>("H");
+        QTest::addColumn<int>("bandWidth");
+        QTest::addColumn<int>("bandHeight");
+        QTest::newRow("defaults") << 210 << 120 << 777 << 444;
+        QTest::newRow("5 mm") << 5 << 120 << 18 << 444;
+        QTest::newRow("15 mm") << 15 << 120 << 56 << 444;
+        QTest::newRow("25 mm") << 25 << 120 << 92 << 444;
+    }
+    void pageAndBandSizes()
+    {
+        QFETCH(int, W);
+        QFETCH(int, H);
+        QFETCH(int, bandWidth);
+        QFETCH(int, bandHeight);
+        Fixture fx(1);
+        fx.build(W, H);
+        const TRMReportPage *page = fx.report.Pages.Pages(0);
+        QCOMPARE(page->PaperWidth(), W * 10);
+        QCOMPARE(page->PaperHeight(), H * 10);
+        const TRMView *band = page->Objects(0);
+        QCOMPARE(QRectF(band->spLeft(), band->spTop(), band->spWidth(), band->spHeight()),
+                 QRectF(20, 10, bandWidth, bandHeight));
+        const TRMView *pic = page->Objects(1);
+        QCOMPARE(pic->spWidth(), W * 3.7);
+        QCOMPARE(pic->Width(), W * 3.7);
+        QCOMPARE(fx.report.PrepareReport()->PageCount(), 1);
+    }
+
+    void widthAndHeightFollowTheCurrentUnit()
+    {
+        TRMReportPage page;
+        auto *pic = new TRMPictureView(&page);
+        TRMView::Units = rmutMillimeters;
+        pic->setWidth(25.4);
+        TRMView::Units = rmutScreenPixels;
+        QCOMPARE(pic->spWidth(), 96.0);
+        QCOMPARE(pic->Width(), 96.0);
+    }
+
+    void pdfPutsEachValueAtItsBoxAndLeavesThePictureOut()
+    {
+        Fixture fx(2);
+        auto elements = waybill::standardElements();
+        // A narrow box that must wrap its long address.
+        elements[6] = {elements[6].caption, 40, 350, 120, 80};
+        fx.build(210, 120, elements);
+        auto pages = fx.report.PrepareReport();
+        const QString file = fx.dir.file(QStringLiteral("waybills.pdf"));
+        TRMOutput::exportPdf(*pages, file);
+
+        QCOMPARE(pdfPages(file), 2);
+        const QString info = run(QStringLiteral("pdfinfo"), {file});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("595(\\.\\d+)? x 340(\\.\\d+)? pts"))), qPrintable(info));
+        // Nothing but the header line: no image reached the file.
+        QCOMPARE(run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file})
+                     .trimmed().split(QLatin1Char('\n')).size(), 2);
+
+        const QList<Word> words = pdfWords(file);
+        QVERIFY(!words.isEmpty());
+        for (int r = 0; r < 2; ++r) {
+            for (int c = 0; c < 14; ++c) {
+                const waybill::Element &e = elements.at(c);
+                const QRectF box(e.left * kMmPerPx, e.top * kMmPerPx, e.widt * kMmPerPx,
+                                 e.heigh * kMmPerPx);
+                QList<Word> inBox;
+                for (const Word &w : words)
+                    if (w.page == r && box.adjusted(-0.3, -0.3, 0.3, 0.3).contains(w.mm.center()))
+                        inBox << w;
+                QVERIFY2(!inBox.isEmpty(), qPrintable(e.caption));
+                QString joined;
+                for (const Word &w : inBox)
+                    joined += w.text;
+                QCOMPARE(joined, waybill::value(r, c));   // extractable, and only the value
+                const Word &first = inBox.first();
+                QVERIFY2(qAbs(first.mm.left() - box.left()) <= 0.3,
+                         qPrintable(QStringLiteral("%1: x %2 mm, box %3 mm").arg(e.caption)
+                                        .arg(first.mm.left()).arg(box.left())));
+                QVERIFY2(qAbs(first.mm.top() - box.top()) <= 0.3,
+                         qPrintable(QStringLiteral("%1: y %2 mm, box %3 mm").arg(e.caption)
+                                        .arg(first.mm.top()).arg(box.top())));
+                for (const Word &w : inBox)
+                    QVERIFY(w.mm.right() <= box.right() + 0.3);
+                if (c == 6)
+                    QVERIFY(inBox.size() > 1 && inBox.last().mm.top() > first.mm.top() + 2);
+            }
+        }
+    }
+
+    void fontSizeInPointsIsTheSizeOnPaper()
+    {
+        // A 20-point line of ideographs, each a full em wide: 20 points each.
+        TempWorkDir dir;
+        TRMReport report;
+        TRMReportPage *page = report.Pages.AddReportPage();
+        page->ChangePaper(256, 1000, 500, 0, rmpoPortrait);
+        auto *m = new TRMMemoView(page);
+        m->SetspBounds(10, 10, 300, 60);
+        m->Font = QFont(QStringLiteral("WenQuanYi Micro Hei"));
+        m->Font.setPointSize(20);
+        m->Memo << QStringLiteral("中国中国中国");
+        const QString file = dir.file(QStringLiteral("font.pdf"));
+        TRMOutput::exportPdf(*report.PrepareReport(), file);
+        const QList<Word> words = pdfWords(file);
+        QCOMPARE(words.size(), 1);
+        QVERIFY2(qAbs(words[0].mm.width() - 6 * 20 * kMmPerPt) < 0.3,
+                 qPrintable(QString::number(words[0].mm.width())));
+    }
+
+    void savedReportLoadsBackToTheSamePages()
+    {
+        Fixture fx(3);
+        fx.build();
+        auto pages = fx.report.PrepareReport();
+        const QString file = fx.dir.file(QStringLiteral("a.rmp"));
+        pages->SaveToFile(file);
+        TRMPreparedReport loaded;
+        loaded.LoadFromFile(file);
+        QVERIFY(loaded == *pages);
+        QCOMPARE(renderPage(loaded, 2, false), renderPage(*pages, 2, false));
+
+        // Not a report file: an error, and the pages stay as they were.
+        QFile junk(fx.dir.file(QStringLiteral("junk.rmp")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("ZQRMPREP garbage");
+        junk.close();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, loaded.LoadFromFile(junk.fileName()));
+        QVERIFY(loaded == *pages);
+    }
+
+    void nonPrintablePictureShowsOnScreenOnly()
+    {
+        Fixture fx(1);
+        fx.build();
+        auto pages = fx.report.PrepareReport();
+        const QImage screen = renderPage(*pages, 0, false);
+        const QImage paper = renderPage(*pages, 0, true);
+        // A corner of the form that no text box covers.
+        QCOMPARE(paper.pixelColor(600, 20), QColor(Qt::white));
+        QVERIFY(screen.pixelColor(600, 20) != QColor(Qt::white));
+    }
+
+    void previewNavigatesFindsZoomsExportsAndSaves()
+    {
+        ScriptedDialogs dialogs;
+        Fixture fx(40);
+        fx.build();
+        fx.report.ShowReport();
+        TRMPreviewForm *preview = fx.report.PreviewForm();
+        QVERIFY(preview && preview->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(preview));
+        QTRY_VERIFY(preview->view()->pagesPainted() > 0);
+        QCOMPARE(preview->view()->currentPage(), 0);
+        QVERIFY(preview->statusText().contains(QStringLiteral("共 40 页")));
+
+        preview->nextClick();
+        QCOMPARE(preview->view()->currentPage(), 1);
+        preview->lastClick();
+        QCOMPARE(preview->view()->currentPage(), 39);
+        QVERIFY(preview->statusText().contains(QStringLiteral("第 40 页")));
+        preview->firstClick();
+        QCOMPARE(preview->view()->currentPage(), 0);
+
+        // Find jumps to the page that holds the text, then to the next one.
+        preview->findEdit()->setText(QStringLiteral("李娜17"));
+        preview->findClick();
+        QCOMPARE(preview->view()->currentPage(), 16);
+        preview->findEdit()->setText(QStringLiteral("北京市海淀区"));
+        preview->findClick();
+        QCOMPARE(preview->view()->currentPage(), 16);
+        preview->findClick();
+        QCOMPARE(preview->view()->currentPage(), 17);
+        preview->findEdit()->setText(QStringLiteral("上海"));
+        preview->findClick();
+        QCOMPARE(preview->view()->currentPage(), 17);
+        QVERIFY(preview->statusText().contains(QStringLiteral("没有找到")));
+
+        // Zoom: whole page fits the window, percentages are exact.
+        preview->zoomBox()->setCurrentText(QStringLiteral("整页"));
+        const QSizeF paper = preview->report()->paperPixels(0) * preview->view()->scale();
+        QVERIFY(paper.width() <= preview->view()->viewport()->width());
+        QVERIFY(paper.height() <= preview->view()->viewport()->height());
+        preview->zoomBox()->setCurrentText(QStringLiteral("150%"));
+        QCOMPARE(preview->view()->scale(), 1.5);
+        QCOMPARE(preview->view()->currentPage(), 17);
+
+        // Export and save go to the files chosen; a cancelled dialog does nothing.
+        dialogs.answerFile(fx.dir.file(QStringLiteral("out.pdf")));
+        preview->exportClick();
+        QCOMPARE(pdfPages(fx.dir.file(QStringLiteral("out.pdf"))), 40);
+        dialogs.answerFile(fx.dir.file(QStringLiteral("out.rmp")));
+        preview->saveClick();
+        preview->saveClick();
+        QCOMPARE(dialogs.shown.last().kind, QStringLiteral("save"));
+
+        // Load replaces the pages with the saved ones.
+        fx.db.list.Open(QStringLiteral("select * from [a1] where Id<=2"));
+        fx.report.ShowReport();
+        preview = fx.report.PreviewForm();
+        QCOMPARE(preview->report()->PageCount(), 2);
+        dialogs.answerFile(fx.dir.file(QStringLiteral("out.rmp")));
+        preview->loadClick();
+        QCOMPARE(preview->report()->PageCount(), 40);
+        QCOMPARE(preview->report()->texts(39).first(), waybill::value(39, 0));
+
+        // A bad file shows the error and keeps the pages.
+        QFile junk(fx.dir.file(QStringLiteral("junk.rmp")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("nothing");
+        junk.close();
+        dialogs.answerFile(junk.fileName());
+        for (QAction *a : preview->findChildren<QAction *>())
+            if (a->text() == QStringLiteral("打开"))
+                a->trigger();
+        QVERIFY(dialogs.messages().last().contains(QStringLiteral("不是报表文件")));
+        QCOMPARE(preview->report()->PageCount(), 40);
+
+        if (!qEnvironmentVariableIsEmpty("ZELQON_SHOT"))
+            preview->grab().save(qEnvironmentVariable("ZELQON_SHOT"));
+        preview->closeClick();
+        QTRY_VERIFY(!fx.report.PreviewForm());
+    }
+
+    void printGoesThroughThePrintDialogToTheChosenPrinter()
+    {
+        ScriptedDialogs dialogs;
+        Fixture fx(5);
+        fx.build();
+        fx.report.ShowReport();
+        TRMPreviewForm *preview = fx.report.PreviewForm();
+        const QString file = fx.dir.file(QStringLiteral("printed.pdf"));
+
+        // Cancelled: nothing printed.
+        preview->printClick();
+        QCOMPARE(dialogs.shown.last().kind, QStringLiteral("print"));
+        QCOMPARE(dialogs.shown.last().text, QStringLiteral("5"));
+        QVERIFY(!QFile::exists(file));
+
+        // Pages 2 to 3, two copies each, into a PDF file.
+        dialogs.answerPrint([&](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 3);
+            printer.setCopyCount(2);
+            return true;
+        });
+        preview->printClick();
+        QCOMPARE(pdfPages(file), 4);
+        QStringList names;
+        for (const Word &w : pdfWords(file))
+            if (w.text.startsWith(QStringLiteral("张伟")))
+                names << w.text;
+        QCOMPARE(names, QStringList({QStringLiteral("张伟2"), QStringLiteral("张伟2"),
+                                     QStringLiteral("张伟3"), QStringLiteral("张伟3")}));
+        QCOMPARE(run(QStringLiteral("pdfinfo"), {file}).contains(QRegularExpression(QStringLiteral("595(\\.\\d+)? x 340(\\.\\d+)? pts"))),
+                 true);
+        // The printed page is the exported page: same boxes, same millimetres.
+        const QString exported = fx.dir.file(QStringLiteral("exported.pdf"));
+        TRMOutput::exportPdf(*preview->report(), exported);
+        QList<QRectF> a, b;
+        for (const Word &w : pdfWords(file))
+            if (w.page == 0)
+                a << w.mm;
+        for (const Word &w : pdfWords(exported))
+            if (w.page == 1)
+                b << w.mm;
+        QCOMPARE(a.size(), b.size());
+        for (int i = 0; i < a.size(); ++i)
+            QVERIFY(qAbs(a[i].left() - b[i].left()) < 0.05 && qAbs(a[i].top() - b[i].top()) < 0.05);
+
+        // Page setup changes the paper the pages go on; the boxes stay put.
+        dialogs.answerPageSetup([](QPrinter &printer) {
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            return true;
+        });
+        preview->pageSetupClick();
+        QCOMPARE(preview->report()->papers.first().width, 2100);
+        QCOMPARE(preview->report()->papers.first().height, 2970);
+        QCOMPARE(preview->report()->texts(0), fx.report.PreparedReport()->texts(0));
+    }
+
+    void designerShowsMovesAndResizesObjects()
+    {
+        ScriptedDialogs dialogs;
+        Fixture fx(2);
+        fx.build();
+        fx.report.DesignReport();
+        QVERIFY(!fx.report.DesignerForm());   // no designer component, no designer
+
+        TRMDesigner designer;
+        fx.report.DesignReport();
+        TRMDesignerForm *form = fx.report.DesignerForm();
+        QVERIFY(form && form->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        const QList<TRMDesignItem *> items = form->designItems();
+        QCOMPARE(items.size(), 16);   // band, picture and fourteen text boxes
+
+        TRMDesignItem *memoItem = nullptr;
+        for (TRMDesignItem *i : items)
+            if (auto *m = dynamic_cast<TRMMemoView *>(i->view()); m && m->Memo.last() == QStringLiteral("收件人姓名"))
+                memoItem = i;
+        QVERIFY(memoItem);
+        QCOMPARE(memoItem->pos(), QPointF(40, 50));
+        auto *memo = static_cast<TRMMemoView *>(memoItem->view());
+        QCOMPARE(memo->Memo, QStringList({QStringLiteral("[RMDB.\"收件人姓名\"]"), QStringLiteral("收件人姓名")}));
+
+        // Select and drag it with the mouse, then resize it.
+        QGraphicsView *view = form->graphicsView();
+        const QPoint at = view->mapFromScene(QPointF(60, 60));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(memoItem->isSelected());
+        QVERIFY(form->statusText().contains(QStringLiteral("[RMDB.\"收件人姓名\"]")));
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+        QMouseEvent move(QEvent::MouseMove, at + QPoint(30, 20), view->viewport()->mapToGlobal(at + QPoint(30, 20)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at + QPoint(30, 20));
+        QCOMPARE(QPointF(memo->spLeft(), memo->spTop()), QPointF(70, 70));
+        memoItem->resizeTo(QSizeF(200, 30));
+        QCOMPARE(QSizeF(memo->spWidth(), memo->spHeight()), QSizeF(200, 30));
+
+        // Its preview shows the moved box; a new build closes the designer.
+        form->previewClick();
+        QVERIFY(fx.report.PreviewForm());
+        fx.build();
+        QTRY_VERIFY(!fx.report.DesignerForm());
+        QVERIFY(dialogs.shown.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestReport)
+#include "test_report.moc"
