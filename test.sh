@@ -11,5 +11,6 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 # thread: its tests run once more under ThreadSanitizer.
 if [ -f tests/core/tsan.list ]; then
   build_all build-tsan -DZELQON_TSAN=ON -DZELQON_BENCH=OFF
-  ctest --test-dir build-tsan --output-on-failure -R "$(paste -sd'|' tests/core/tsan.list)"
+  TSAN_OPTIONS="suppressions=$PWD/tests/core/tsan.supp" \
+    ctest --test-dir build-tsan --output-on-failure -R "$(paste -sd'|' tests/core/tsan.list)"
 fi

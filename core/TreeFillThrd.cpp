@@ -39,12 +39,12 @@ TTreeFill::TTreeFill(QTreeWidget *ATreeView, TFDConnection *AConn, const QString
     const quint64 token = ATreeView->property(kStarted).toULongLong() + 1;
     ATreeView->setProperty(kStarted, token);
 
-    // The nodes are built by the view's own thread; a view that is gone by
-    // then drops the connection, and with it the rows.
+    // When the body has ended the nodes are built by the view's own thread;
+    // a view that is gone by then drops the connection, and with it the rows.
     const std::shared_ptr<Result> result = m_result;
     const TNodeData root = *Ptr;
     QPointer<QTreeWidget> view(ATreeView);
-    connect(this, &TTreeFill::rowsRead, ATreeView, [view, token, root, result] {
+    connect(this, &QThread::finished, ATreeView, [view, token, root, result] {
         Guard::run([&] {
             if (view)
                 build(view, token, root, *result);
@@ -93,7 +93,6 @@ void TTreeFill::run()
         m_result->rows = std::move(rows);
         m_result->complete = complete;
     }
-    emit rowsRead();
     --g_running;
     m_bodyDone.store(true, std::memory_order_release);
 }

@@ -19,7 +19,6 @@ struct sqlite3;
 // waits for it.
 class TTreeFill : public QThread
 {
-    Q_OBJECT
 public:
     TTreeFill(QTreeWidget *ATreeView, TFDConnection *AConn, const QString &ATable,
               const QString &ARootText, const QString &AFieldIndex, const QString &AFieldPID,
@@ -46,9 +45,6 @@ public:
         QString caption;
     };
     struct Result;
-
-signals:
-    void rowsRead();
 
 protected:
     void run() override;

@@ -83,6 +83,15 @@ void TTreeUtils::FillTree()
     new TTreeFill(TreeView, Conn, TableName, RootText, FieldIndex, FieldPID, FieldCaption);
 }
 
+// A fill that is under way may have read the rows before this change; its
+// tree would then replace the changed node by the old row. A new fill,
+// which reads after the change, supersedes it.
+void TTreeUtils::refillIfFilling()
+{
+    if (TTreeFill::isFilling(TreeView))
+        FillTree();
+}
+
 // Runs one statement on the helper's query; the caption, when the statement
 // has a place for it, goes in as a bound value so that any text is stored
 // as typed.
@@ -149,6 +158,7 @@ bool TTreeUtils::insertNode(const QString &ACaption, QTreeWidgetItem *ANode, boo
     node->setIcon(0, nodeIcon());
     parentNode->addChild(node);
     TreeView->setCurrentItem(node);
+    refillIfFilling();
     return true;
 }
 
@@ -174,6 +184,7 @@ bool TTreeUtils::ModifyNodeCaption(const QString &NewCaption, QTreeWidgetItem *N
         return false;
     Node->setText(0, NewCaption);
     d->Caption = NewCaption;
+    refillIfFilling();
     return true;
 }
 
@@ -259,6 +270,7 @@ bool TTreeUtils::DeleteTree(QTreeWidgetItem *Node)
         return false;
     }
     delete Node;
+    refillIfFilling();
     return true;
 }
 

@@ -73,6 +73,7 @@ private:
     QTreeWidgetItem *selectedNode() const;
     QTreeWidgetItem *firstNode() const;
     bool insertNode(const QString &ACaption, QTreeWidgetItem *ANode, bool asChild);
+    void refillIfFilling();
 
     QString TableName;
     QString FieldIndex;

@@ -3,6 +3,7 @@
 #include "platform/data/EDatabaseError.h"
 
 #include <QSet>
+#include <mutex>
 #include <QSignalSpy>
 #include <memory>
 
@@ -113,20 +114,56 @@ private slots:
         QCOMPARE(db.rows().size(), 3);
     }
 
-    // Operations given while a fill runs act on the view as it stands.
+    // Operations given while a fill runs act on the view as it stands, and
+    // the view ends up showing them whether the fill read the rows before
+    // or after the change.
+    void operationsDuringAFill_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<bool>("readFirst");
+        QTest::addColumn<QString>("shape");
+        for (const bool readFirst : {false, true}) {
+            const char *when = readFirst ? "rows read before" : "rows read after";
+            QTest::addRow("add, %s", when) << "add" << readFirst
+                << "快递0[顺丰1[顺丰慢递2],申通3,中通4]";
+            QTest::addRow("rename, %s", when) << "rename" << readFirst
+                << "快递0[顺丰1[顺丰慢递2],申通快递3]";
+            QTest::addRow("delete, %s", when) << "delete" << readFirst << "快递0[申通3]";
+        }
+    }
+
     void operationsDuringAFill()
     {
+        QFETCH(QString, op);
+        QFETCH(bool, readFirst);
+        QFETCH(QString, shape);
         TreeDb db;
         QVERIFY(db.fill());
         db.view.setCurrentItem(db.node(3));
-        db.helper.FillTree();
-        QCOMPARE(db.helper.getSelNodeIndex(), 3);
-        QCOMPARE(db.helper.getSelNodeCaption(), QStringLiteral("申通"));
-        QVERIFY(!db.helper.ModifyNodePID(1, db.node(2)));
-        QVERIFY(db.helper.ModifyNodeCaption(QStringLiteral("申通快递"), db.node(3)));
+        {
+            // Holding the lock keeps the fill from reading until the change
+            // is made; without it, wait (without building) until it has read.
+            std::unique_lock<std::recursive_mutex> lock(db.conn.mutex(), std::defer_lock);
+            if (!readFirst)
+                lock.lock();
+            db.helper.FillTree();
+            if (readFirst)
+                while (TTreeFill::running() > 0)
+                    QThread::msleep(1);
+            // The view as it stands: the fill has built nothing yet.
+            QCOMPARE(db.helper.getSelNodeIndex(), 3);
+            QCOMPARE(db.helper.getSelNodeCaption(), QStringLiteral("申通"));
+            QVERIFY(!db.helper.ModifyNodePID(0, db.node(3)));
+            if (op == QLatin1String("add"))
+                QVERIFY(db.helper.AddNode(QStringLiteral("中通"), -1));
+            else if (op == QLatin1String("rename"))
+                QVERIFY(db.helper.ModifyNodeCaption(QStringLiteral("申通快递"), db.node(3)));
+            else
+                QVERIFY(db.helper.DeleteTree(db.node(1)));
+        }
         QVERIFY(db.waitFilled());
-        QCOMPARE(db.shape(), QStringLiteral("快递0[顺丰1[顺丰慢递2],申通快递3]"));
-        QCOMPARE(db.helper.getSelNodeIndex(), -1);
+        QCOMPARE(db.shape(), shape);
+        checkOneTree(db, db.nodeCount());
     }
 
     void overlappingFillsLeaveOneTree()
