@@ -1,0 +1,117 @@
+// Filling the template tree from 5,000 rows up to six levels deep: the time
+// from FillTree to the finished, expanded view, and the longest stall of
+// the interface thread's event loop meanwhile (a 1 ms timer records the gaps
+// between its ticks). Run under QT_QPA_PLATFORM=offscreen.
+#include "core/Schema.h"
+#include "core/TreeFillThrd.h"
+#include "core/TreeUtils.h"
+#include "platform/data/TFDConnection.h"
+#include "resources/Resources.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
+
+static const int kRows = 5000;
+static const int kMaxDepth = 6;
+
+// Rows 1..5000, each below an earlier row or the root, at most six levels
+// deep; returns the deepest level made.
+static int makeTree(TFDConnection &conn)
+{
+    conn.StartTransaction();
+    conn.ExecSQL("delete from kuaidname");
+    std::vector<int> depth(kRows + 1, 0);
+    quint32 seed = 12345;
+    int deepest = 0;
+    for (int id = 1; id <= kRows; ++id) {
+        seed = seed * 1103515245u + 12345u;
+        int pid = int((seed >> 8) % quint32(id));
+        while (pid > 0 && depth[pid] >= kMaxDepth)
+            pid /= 2;
+        depth[id] = depth[pid] + 1;
+        deepest = std::max(deepest, depth[id]);
+        conn.ExecSQL("insert into kuaidname (Id,PID,CAPTION) values(:1,:2,:3)",
+                     {id, pid, QStringLiteral("模板%1").arg(id)});
+    }
+    conn.Commit();
+    return deepest;
+}
+
+static int countNodes(QTreeWidget &view)
+{
+    int n = 0;
+    for (QTreeWidgetItemIterator it(&view); *it; ++it)
+        ++n;
+    return n;
+}
+
+static void BM_FillTree5000(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    TFDConnection conn;
+    conn.Params.Add("DriverID=SQLite");
+    conn.Params.Add("Database=" + dir.filePath("Zelqon.db"));
+    conn.Params.Add("Password=840729");
+    Schema::create(conn);
+    const int deepest = makeTree(conn);
+
+    QTreeWidget view;
+    view.resize(300, 700);
+    view.show();
+    TTreeUtils helper(&view, &conn, "kuaidname", "ID", "PID", "Caption", "快递");
+
+    double worstStall = 0, sumStall = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock, tick;
+        qint64 longestGap = 0;
+        QTimer beat;
+        beat.setInterval(1);
+        beat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, tick.nsecsElapsed());
+            tick.restart();
+        });
+        beat.start();
+        QCoreApplication::processEvents();
+
+        clock.start();
+        tick.start();
+        helper.FillTree();
+        while (TTreeFill::isFilling(&view))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        longestGap = std::max(longestGap, tick.nsecsElapsed());
+        beat.stop();
+        state.SetIterationTime(seconds);
+
+        const double stallMs = longestGap / 1e6;
+        worstStall = std::max(worstStall, stallMs);
+        sumStall += stallMs;
+        if (countNodes(view) != kRows + 1)
+            state.SkipWithError("wrong node count");
+        // Let the finished thread object release itself.
+        while (TTreeFill::running() > 0)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    state.counters["nodes"] = countNodes(view);
+    state.counters["depth"] = deepest;
+    state.counters["stall_max_ms"] = worstStall;
+    state.counters["stall_mean_ms"] = sumStall / double(state.iterations());
+}
+BENCHMARK(BM_FillTree5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    initResources();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
