@@ -126,14 +126,15 @@ void Tshuju::Query2CSV(TFDQuery *Query, const QString &AFile)
 QStringList Tshuju::CommaItems(const QString &line)
 {
     QStringList items;
+    items.reserve(10);
     const qsizetype n = line.size();
     auto white = [&](qsizetype i) { return i < n && line.at(i).unicode() >= 1 && line.at(i).unicode() <= 32; };
     qsizetype i = 0;
     while (white(i))
         ++i;
     while (i < n) {
-        QString item;
         if (line.at(i) == QLatin1Char('"')) {
+            QString item;
             ++i;
             while (i < n) {
                 if (line.at(i) == QLatin1Char('"')) {
@@ -147,6 +148,7 @@ QStringList Tshuju::CommaItems(const QString &line)
                 }
                 item += line.at(i++);
             }
+            items << item;
         } else {
             const qsizetype start = i;
             while (i < n && line.at(i) != QLatin1Char(','))
@@ -154,9 +156,8 @@ QStringList Tshuju::CommaItems(const QString &line)
             qsizetype end = i;
             while (end > start && line.at(end - 1).unicode() >= 1 && line.at(end - 1).unicode() <= 32)
                 --end;
-            item = line.mid(start, end - start);
+            items << line.mid(start, end - start);
         }
-        items << item;
         while (white(i))
             ++i;
         if (i < n && line.at(i) == QLatin1Char(',')) {

@@ -31,8 +31,14 @@ int SqlStatement::parameterCount() const
 
 QString SqlStatement::parameterName(int index) const
 {
-    const char *n = sqlite3_bind_parameter_name(m_stmt, index);
-    return n ? QString::fromUtf8(n) : QString();
+    if (m_paramNames.isEmpty()) {
+        const int n = parameterCount();
+        for (int i = 1; i <= n; ++i) {
+            const char *name = sqlite3_bind_parameter_name(m_stmt, i);
+            m_paramNames << (name ? QString::fromUtf8(name) : QString());
+        }
+    }
+    return index >= 1 && index <= m_paramNames.size() ? m_paramNames.at(index - 1) : QString();
 }
 
 void SqlStatement::bind(int index, const QVariant &value)
@@ -68,6 +74,12 @@ void SqlStatement::bind(int index, const QVariant &value)
     }
     if (rc != SQLITE_OK)
         fail();
+}
+
+void SqlStatement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
 }
 
 bool SqlStatement::step()

@@ -23,6 +23,7 @@ public:
     // byte arrays as blobs, a null variant as NULL.
     void bind(int index, const QVariant &value);
 
+    void reset();                              // ready to run again, values unbound
     bool step();                               // true while a row is there
     void run();                                // steps to the end
 
@@ -37,4 +38,5 @@ private:
     [[noreturn]] void fail() const;
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
+    mutable QStringList m_paramNames;   // found at the first look
 };

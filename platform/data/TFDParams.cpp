@@ -47,9 +47,17 @@ QStringList TFDParams::namesIn(const QString &sql)
 
 void TFDParams::parse(const QString &sql)
 {
+    // The same text again (an import sets it once per line) keeps the
+    // names found before; the values go all the same.
+    if (!m_parsed.isNull() && sql == m_parsed) {
+        for (TFDParam &p : m_params)
+            p.Clear();
+        return;
+    }
     m_params.clear();
     for (const QString &n : namesIn(sql))
         m_params.emplace_back(n);
+    m_parsed = sql;
 }
 
 TFDParam &TFDParams::operator[](int i)
@@ -81,7 +89,13 @@ void TFDParams::bindTo(SqlStatement &st)
 {
     for (int i = 1; i <= st.parameterCount(); ++i) {
         const QString name = st.parameterName(i);
-        TFDParam *p = name.isEmpty() ? nullptr : Find(name);
+        // The engine numbers the names in order of first appearance, as the
+        // list has them, so the parameter at the same place nearly always fits.
+        TFDParam *p = nullptr;
+        if (i <= Count() && QStringView(name).mid(1) == m_params[size_t(i - 1)].Name())
+            p = &m_params[size_t(i - 1)];
+        else if (!name.isEmpty())
+            p = Find(name);
         if (!p)
             throw EDatabaseError(QStringLiteral("参数 [%1] 不存在").arg(name));
         if (!p->Assigned())

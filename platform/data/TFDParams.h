@@ -46,4 +46,5 @@ public:
 
 private:
     std::vector<TFDParam> m_params;
+    QString m_parsed;   // the text the names were found in
 };

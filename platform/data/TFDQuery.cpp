@@ -25,6 +25,26 @@ TFDQuery::TFDQuery(QObject *parent) : QObject(parent)
 TFDQuery::~TFDQuery()
 {
     SQL.setOnChange(nullptr);
+    dropPrepared();
+}
+
+void TFDQuery::dropPrepared()
+{
+    if (!m_prepared)
+        return;
+    if (m_conn) {
+        std::lock_guard<std::recursive_mutex> lock(m_conn->mutex());
+        m_prepared.reset();
+    } else {
+        m_prepared.reset();
+    }
+    m_preparedText.clear();
+}
+
+void TFDQuery::connectionClosing()
+{
+    dropPrepared();
+    Close();
 }
 
 void TFDQuery::setConnection(TFDConnection *conn)
@@ -32,11 +52,12 @@ void TFDQuery::setConnection(TFDConnection *conn)
     if (m_conn == conn)
         return;
     Close();
+    dropPrepared();
     if (m_conn)
         disconnect(m_conn, nullptr, this, nullptr);
     m_conn = conn;
     if (m_conn)
-        connect(m_conn, &TFDConnection::closing, this, &TFDQuery::Close, Qt::DirectConnection);
+        connect(m_conn, &TFDConnection::closing, this, &TFDQuery::connectionClosing, Qt::DirectConnection);
 }
 
 void TFDQuery::Open(const QString &sql)
@@ -106,9 +127,18 @@ void TFDQuery::ExecSQL()
         throw EDatabaseError(QStringLiteral("查询没有连接"));
     Close();
     std::lock_guard<std::recursive_mutex> lock(m_conn->mutex());
-    SqlStatement st(m_conn->handle(), SQL.Text());
-    m_params.bindTo(st);
-    st.run();
+    sqlite3 *db = m_conn->handle();
+    // The statement stays prepared for the next run of the same text, as
+    // an import runs one insert per line.
+    const QString text = SQL.Text();
+    if (!m_prepared || m_preparedText != text) {
+        m_prepared.reset();
+        m_prepared = std::make_unique<SqlStatement>(db, text);
+        m_preparedText = text;
+    }
+    m_prepared->reset();
+    m_params.bindTo(*m_prepared);
+    m_prepared->run();
 }
 
 void TFDQuery::requireActive() const

@@ -8,8 +8,10 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
+class SqlStatement;
 class TFDConnection;
 
 // A query on the one connection. Open reads the whole result into memory,
@@ -98,9 +100,13 @@ private:
     QString targetTable() const;
     int idColumn() const;
     void refreshRow(int row, qlonglong rowid);
+    void dropPrepared();
+    void connectionClosing();
 
     TFDConnection *m_conn = nullptr;
     TFDParams m_params;
+    std::unique_ptr<SqlStatement> m_prepared;   // the last statement ExecSQL ran
+    QString m_preparedText;
     State m_state = dsInactive;
     QStringList m_names;
     QStringList m_origins;   // the table column behind each field

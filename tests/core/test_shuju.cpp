@@ -3,6 +3,7 @@
 #include "core/Tshuju.h"
 #include "platform/data/AnsiCodec.h"
 #include "platform/data/EFileError.h"
+#include "platform/data/TFDCommand.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "resources/Resources.h"

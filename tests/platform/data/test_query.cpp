@@ -131,6 +131,33 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("select name from t where Id = 1")).toString(), QStringLiteral("赵六"));
     }
 
+    void execRunsTheSameTextAgainSafely()
+    {
+        // An import runs one text many times; the statement is kept between
+        // runs and must survive failures, schema changes and a closed connection.
+        TFDQuery q;
+        q.setConnection(m_conn);
+        const QString insert = QStringLiteral("insert into t (name, code) values(:name, :code)");
+        auto run = [&](const QVariant &name, const QVariant &code) {
+            q.SQL.setText(insert);
+            if (name.isValid())
+                q.ParamByName(QStringLiteral("name")).setValue(name);
+            if (code.isValid())
+                q.Params()[1].setValue(code);
+            q.ExecSQL();
+        };
+        run(QStringLiteral("一"), QStringLiteral("1"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, run(QStringLiteral("二"), QVariant()));   // values dropped with the text
+        run(QStringLiteral("三"), QStringLiteral("3"));
+        m_conn->ExecSQL(QStringLiteral("alter table t add column extra string(10) default 'x'"));
+        run(QStringLiteral("四"), QStringLiteral("4"));
+        m_conn->Close();
+        run(QStringLiteral("五"), QStringLiteral("5"));
+        QCOMPARE(scalar(QStringLiteral("select group_concat(name || code || ifnull(extra, '-'), ',') from "
+                                       "(select * from t where Id > 3 order by Id)")).toString(),
+                 QStringLiteral("一1x,三3x,四4x,五5x"));
+    }
+
     void editFindsTheRowByIdWhereverTheQueryPutsIt()
     {
         TFDQuery q;

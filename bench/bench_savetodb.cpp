@@ -1,0 +1,138 @@
+// Importing 10,000 address lines with SaveToDB against the same inserts in
+// one hand-written transaction through the raw SQLCipher API. A small timed
+// harness: each side runs on a fresh database, nine times; the medians and
+// their ratio are printed.
+#include "core/Schema.h"
+#include "core/Tlogin.h"
+#include "core/Tshuju.h"
+#include "platform/data/AnsiCodec.h"
+#include "platform/data/TFDConnection.h"
+#include "platform/data/TFDQuery.h"
+#include "resources/Resources.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sqlite3.h>
+#include <vector>
+
+static const int kLines = 10000;
+static const char *kKey = "840729";
+
+static QStringList lineItems(int i)
+{
+    const QString n = QString::number(i);
+    return {"张三" + n, "示例商贸有限公司", "北京", "051000", "1380000" + n, "010-1234" + n,
+            "北京市东城区示例路" + n + "号", "备注"};
+}
+
+static void writeCsv(const QString &file)
+{
+    QString text = "shname,gongsi,diqu,youbian,phone,tel,address,beizu,\r\n";
+    for (int i = 0; i < kLines; ++i)
+        text += lineItems(i).join(',') + ",\r\n";
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write(AnsiCodec::encode(text));
+}
+
+static void freshDatabase(const QString &path)
+{
+    QFile::remove(path);
+    TFDConnection c;
+    c.Params.Add("DriverID=SQLite");
+    c.Params.Add("Database=" + path);
+    c.Params.Add(QString("Password=") + kKey);
+    Schema::create(c);
+}
+
+static double viaSaveToDB(const QString &db, const QString &csv)
+{
+    login->FDConnection1->Params.Clear();
+    login->FDConnection1->Params.Add("DriverID=SQLite");
+    login->FDConnection1->Params.Add("Database=" + db);
+    login->FDConnection1->Params.Add(QString("Password=") + kKey);
+    login->FDConnection1->Open();   // logged in before the import starts
+    QElapsedTimer t;
+    t.start();
+    const bool ok = shuju->SaveToDB(shuju->FDQuery1, csv);
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (!ok)
+        std::fprintf(stderr, "SaveToDB failed\n");
+    login->FDConnection1->Close();
+    return ms;
+}
+
+static double viaRawApi(const QString &db)
+{
+    std::vector<std::vector<QByteArray>> rows;
+    for (int i = 0; i < kLines; ++i) {
+        std::vector<QByteArray> r;
+        for (const QString &s : lineItems(i))
+            r.push_back(s.toUtf8());
+        rows.push_back(r);
+    }
+    sqlite3 *h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(db).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_key(h, kKey, int(strlen(kKey)));
+    sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    QElapsedTimer t;
+    t.start();
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h,
+                       " insert into kehuaddress ( shname,gongsi,diqu,youbian, phone,tel, address,beizu ) "
+                       "values(:shname,:gongsi,:diqu,:youbian, :phone,:tel, :address,:beizu)",
+                       -1, &st, nullptr);
+    for (const auto &r : rows) {
+        for (int k = 0; k < 8; ++k)
+            sqlite3_bind_text(st, k + 1, r[size_t(k)].constData(), int(r[size_t(k)].size()), SQLITE_STATIC);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            std::fprintf(stderr, "raw insert failed: %s\n", sqlite3_errmsg(h));
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    const double ms = t.nsecsElapsed() / 1e6;
+    sqlite3_close(h);
+    return ms;
+}
+
+static double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+int main(int argc, char **argv)
+{
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    initResources();
+    QTemporaryDir dir;
+    const QString db = dir.filePath("Zelqon.db");
+    const QString csv = dir.filePath("addresses.csv");
+    writeCsv(csv);
+    login = new Tlogin;
+    shuju = new Tshuju;
+
+    std::vector<double> ours, raw;
+    for (int run = 0; run < 9; ++run) {
+        freshDatabase(db);
+        ours.push_back(viaSaveToDB(db, csv));
+        freshDatabase(db);
+        raw.push_back(viaRawApi(db));
+    }
+    const double a = median(ours);
+    const double b = median(raw);
+    std::printf("SaveToDB, %d lines:            %8.1f ms (median of 9)\n", kLines, a);
+    std::printf("raw SQLCipher transaction:      %8.1f ms (median of 9)\n", b);
+    std::printf("ratio SaveToDB / raw:           %8.2f\n", a / b);
+    delete shuju;
+    delete login;
+    return 0;
+}
