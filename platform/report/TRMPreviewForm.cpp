@@ -60,6 +60,7 @@ TRMPreviewForm::TRMPreviewForm(std::shared_ptr<const TRMPreparedReport> report,
     command(QStringLiteral("上一页"), &TRMPreviewForm::priorClick);
     m_pageBox = new QSpinBox(bar);
     m_pageBox->setKeyboardTracking(false);
+    m_pageBox->setMinimumWidth(70);
     bar->addWidget(m_pageBox);
     m_pageCount = new QLabel(bar);
     bar->addWidget(m_pageCount);

@@ -144,9 +144,18 @@ private slots:
         QCOMPARE(pages->texts(0).first(), waybill::value(2, 0));
         QCOMPARE(pages->texts(1).first(), waybill::value(0, 0));
 
-        // An empty list gives no page, and no message.
+        // An empty list gives no page, and no message; its preview opens empty.
+        ScriptedDialogs dialogs;
         fx.db.list.Open(QStringLiteral("select * from [a1] where Id<0"));
         QCOMPARE(fx.report.PrepareReport()->PageCount(), 0);
+        fx.report.ShowReport();
+        TRMPreviewForm *preview = fx.report.PreviewForm();
+        QVERIFY(preview->statusText().contains(QStringLiteral("共 0 页")));
+        preview->printClick();
+        preview->nextClick();
+        preview->findEdit()->setText(QStringLiteral("张"));
+        preview->findClick();
+        QVERIFY(dialogs.shown.isEmpty());
     }
 
     void bandsShareAPageWhenTheyFit()
