@@ -2,6 +2,7 @@
 
 #include "platform/data/TFDGridModel.h"
 #include "platform/data/TFDQuery.h"
+#include "platform/ui/Guard.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -67,19 +68,22 @@ void TDBGridLink::followCursor()
     m_syncing = false;
 }
 
-// The user moved to another row: the query's cursor goes with it.
+// The user moved to another row: the query's cursor goes with it. Moving
+// posts a pending edit; when that fails the error is shown and the view
+// goes back to the row the cursor stayed on.
 void TDBGridLink::currentRowChanged(int row)
 {
     if (m_syncing || row < 0 || !m_query->Active() || row == m_query->RecNo())
         return;
     m_syncing = true;
-    try {
+    bool moved = false;
+    Guard::run([&] {
         m_query->setRecNo(row);
-    } catch (...) {
-        m_syncing = false;
-        throw;
-    }
+        moved = true;
+    });
     m_syncing = false;
+    if (!moved)
+        QMetaObject::invokeMethod(this, &TDBGridLink::followCursor, Qt::QueuedConnection);
 }
 
 QList<int> TDBGridLink::SelectedRows() const

@@ -2,6 +2,7 @@
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDGridModel.h"
 #include "platform/data/TFDQuery.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TempWorkDir.h"
 
 #include <QAbstractItemModelTester>
@@ -130,6 +131,19 @@ private slots:
         QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::ControlModifier, r4.center());
         QCOMPARE(m_link->SelectedRows(), (QList<int>{1, 3, 4}));
         QCOMPARE(m_query->RecNo(), 4);
+    }
+
+    void aFailedMoveShowsTheErrorAndStays()
+    {
+        ScriptedDialogs dialogs;
+        m_query->Open(QStringLiteral("select [收件人姓名] from a1 order by Id"));   // no Id: cannot be posted
+        m_query->Edit();
+        m_query->Fields(0).setAsString(QStringLiteral("改"));
+        const QRect r2 = m_view->visualRect(model()->index(2, 0));
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, r2.center());
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(m_query->RecNo(), 0);
+        QTRY_COMPARE(m_view->currentIndex().row(), 0);
     }
 
     void closingTheConnectionEmptiesTheGrid()
