@@ -16,6 +16,13 @@
 #include <QToolBar>
 
 namespace {
+// The printer chosen in the last print dialog, for every later preview.
+QString &chosenPrinter()
+{
+    static QString name;
+    return name;
+}
+
 const char kReportFilter[] = "报表文件(*.rmp)|*.rmp";
 const char kPdfFilter[] = "PDF 文件(*.pdf)|*.pdf";
 }
@@ -25,6 +32,8 @@ TRMPreviewForm::TRMPreviewForm(std::shared_ptr<const TRMPreparedReport> report,
     : QMainWindow(parent), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)),
       m_collate(collate)
 {
+    if (!chosenPrinter().isEmpty())
+        m_printer->setPrinterName(chosenPrinter());
     setWindowTitle(QStringLiteral("打印预览"));
     resize(1000, 700);
     m_view = new TRMPreviewView(this);
@@ -173,6 +182,8 @@ void TRMPreviewForm::printClick()
     m_printer->setFromTo(1, count);
     if (!DialogService::instance().printDialog(*m_printer, count))
         return;
+    if (m_printer->outputFormat() == QPrinter::NativeFormat)
+        chosenPrinter() = m_printer->printerName();
     TRMOutput::print(*m_report, *m_printer);
 }
 
