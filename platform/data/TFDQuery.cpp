@@ -137,8 +137,14 @@ void TFDQuery::ExecSQL()
         m_preparedText = text;
     }
     m_prepared->reset();
-    m_params.bindTo(*m_prepared);
-    m_prepared->run();
+    try {
+        m_params.bindTo(*m_prepared);
+        m_prepared->run();
+    } catch (...) {
+        m_prepared->reset();   // a kept statement never holds a table
+        throw;
+    }
+    m_prepared->reset();
 }
 
 void TFDQuery::requireActive() const

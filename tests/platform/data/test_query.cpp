@@ -156,6 +156,8 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("select group_concat(name || code || ifnull(extra, '-'), ',') from "
                                        "(select * from t where Id > 3 order by Id)")).toString(),
                  QStringLiteral("一1x,三3x,四4x,五5x"));
+        // The kept statement does not hold the table.
+        m_conn->ExecSQL(QStringLiteral("drop table t"));
     }
 
     void editFindsTheRowByIdWhereverTheQueryPutsIt()
