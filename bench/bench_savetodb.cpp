@@ -129,9 +129,11 @@ int main(int argc, char **argv)
     }
     const double a = median(ours);
     const double b = median(raw);
-    std::printf("SaveToDB, %d lines:            %8.1f ms (median of 9)\n", kLines, a);
-    std::printf("raw SQLCipher transaction:      %8.1f ms (median of 9)\n", b);
-    std::printf("ratio SaveToDB / raw:           %8.2f\n", a / b);
+    const double amin = *std::min_element(ours.begin(), ours.end());
+    const double bmin = *std::min_element(raw.begin(), raw.end());
+    std::printf("SaveToDB, %d lines:            %8.1f ms median, %8.1f ms best of 9\n", kLines, a, amin);
+    std::printf("raw SQLCipher transaction:      %8.1f ms median, %8.1f ms best of 9\n", b, bmin);
+    std::printf("ratio SaveToDB / raw:           %8.2f median, %8.2f best\n", a / b, amin / bmin);
     delete shuju;
     delete login;
     return 0;

@@ -123,7 +123,7 @@ void Tshuju::Query2CSV(TFDQuery *Query, const QString &AFile)
 // (codes 1 to 32) at its two ends, so a blank inside a value stays in it.
 // A comma at the very end of the line adds an empty last item; an empty
 // line gives no item.
-QStringList Tshuju::CommaItems(const QString &line)
+QStringList Tshuju::CommaItems(QStringView line)
 {
     QStringList items;
     items.reserve(10);
@@ -156,7 +156,7 @@ QStringList Tshuju::CommaItems(const QString &line)
             qsizetype end = i;
             while (end > start && line.at(end - 1).unicode() >= 1 && line.at(end - 1).unicode() <= 32)
                 --end;
-            items << line.mid(start, end - start);
+            items << line.mid(start, end - start).toString();
         }
         while (white(i))
             ++i;
@@ -171,22 +171,23 @@ QStringList Tshuju::CommaItems(const QString &line)
     return items;
 }
 
-static QStringList textLines(const QString &text)
+// The lines of a text, as views into it.
+static QList<QStringView> textLines(const QString &text)
 {
-    QStringList lines;
+    QList<QStringView> lines;
     const qsizetype n = text.size();
     qsizetype start = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
             continue;
-        lines << text.mid(start, i - start);
+        lines << QStringView(text).mid(start, i - start);
         if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
             ++i;
         start = i + 1;
     }
     if (start < n)
-        lines << text.mid(start);
+        lines << QStringView(text).mid(start);
     return lines;
 }
 
@@ -195,8 +196,9 @@ bool Tshuju::SaveToDB(TFDQuery *Query, const QString &AFile)
     QFile in(AFile);
     if (!in.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("无法打开文件 \"%1\"").arg(AFile));
-    const QStringList lines = textLines(AnsiCodec::decodeFile(in.readAll()));
+    const QString text = AnsiCodec::decodeFile(in.readAll());
     in.close();
+    const QList<QStringView> lines = textLines(text);
 
     static const QString insert = QStringLiteral(
         " insert into kehuaddress ( shname,gongsi,diqu,youbian, phone,tel, address,beizu ) "

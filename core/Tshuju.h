@@ -54,7 +54,7 @@ public:
     static void setIniFileName(const QString &fileName);
 
     // The items of one line of a comma-separated file.
-    static QStringList CommaItems(const QString &line);
+    static QStringList CommaItems(QStringView line);
 };
 
 extern Tshuju *shuju;

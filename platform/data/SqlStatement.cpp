@@ -66,8 +66,11 @@ void SqlStatement::bind(int index, const QVariant &value)
             break;
         }
         default: {
-            const QByteArray t = value.toString().toUtf8();
-            rc = sqlite3_bind_text(m_stmt, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+            // The statement keeps the UTF-8 bytes itself until its next
+            // reset, so the engine need not copy them once more.
+            m_texts.push_back(value.toString().toUtf8());
+            const QByteArray &t = m_texts.back();
+            rc = sqlite3_bind_text(m_stmt, index, t.constData(), int(t.size()), SQLITE_STATIC);
             break;
         }
         }
@@ -80,6 +83,7 @@ void SqlStatement::reset()
 {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
+    m_texts.clear();
 }
 
 bool SqlStatement::step()

@@ -9,7 +9,7 @@ class TSQLStrings
 public:
     void Clear();
     void Add(const QString &line);
-    QString Text() const { return m_lines.join(QLatin1Char('\n')); }
+    QString Text() const;
     void setText(const QString &text);
     int Count() const { return m_lines.size(); }
 
@@ -18,5 +18,7 @@ public:
 private:
     void changed();
     QStringList m_lines;
+    mutable QString m_text;          // the lines joined, kept until they change
+    mutable bool m_textValid = true;
     std::function<void()> m_onChange;
 };
