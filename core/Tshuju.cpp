@@ -72,9 +72,20 @@ void Tshuju::SetIniFile(const QString &Strtitle, const QString &StrName, const Q
     ini.WriteString(Strtitle, StrName, FileName);
 }
 
+// An address with a scheme ("https:", "mailto:") or beginning with "www."
+// goes to the desktop as an address; anything else is a file name, taken
+// relative to the current directory. A failure is not looked at.
 void Tshuju::URLink(const QString &URL)
 {
-    QDesktopServices::openUrl(QUrl::fromUserInput(URL, QDir::currentPath()));
+    const QUrl asGiven(URL);
+    QUrl target;
+    if (asGiven.isValid() && asGiven.scheme().size() > 1)
+        target = asGiven;
+    else if (URL.startsWith(QStringLiteral("www."), Qt::CaseInsensitive))
+        target = QUrl::fromUserInput(URL);
+    else
+        target = QUrl::fromLocalFile(QDir::current().absoluteFilePath(URL));
+    QDesktopServices::openUrl(target);
 }
 
 void Tshuju::Query2CSV(TFDQuery *Query, const QString &AFile)

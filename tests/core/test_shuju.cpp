@@ -128,13 +128,19 @@ private slots:
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
         writeBytes(QStringLiteral("说明文档.txt"), "help");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
         shuju->URLink(QStringLiteral("https://zelqon.example/about"));
         shuju->URLink(QStringLiteral("说明文档.txt"));
+        shuju->URLink(QStringLiteral("www.zelqon.example"));
+        shuju->URLink(QStringLiteral("没有的文件.txt"));   // stays a file name, never becomes an address
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QCOMPARE(catcher.urls.size(), 2);
-        QCOMPARE(catcher.urls.at(0), QUrl(QStringLiteral("https://zelqon.example/about")));
-        QCOMPARE(catcher.urls.at(1), QUrl::fromLocalFile(m_dir->file(QStringLiteral("说明文档.txt"))));
+        QCOMPARE(catcher.urls,
+                 (QList<QUrl>{QUrl(QStringLiteral("https://zelqon.example/about")),
+                              QUrl::fromLocalFile(m_dir->file(QStringLiteral("说明文档.txt"))),
+                              QUrl(QStringLiteral("http://www.zelqon.example")),
+                              QUrl::fromLocalFile(m_dir->file(QStringLiteral("没有的文件.txt")))}));
     }
 
     void writer()
