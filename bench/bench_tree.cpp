@@ -1,7 +1,10 @@
 // Filling the template tree from 5,000 rows up to six levels deep: the time
-// from FillTree to the finished, expanded view, and the longest stall of
-// the interface thread's event loop meanwhile (a 1 ms timer records the gaps
-// between its ticks). Run under QT_QPA_PLATFORM=offscreen.
+// from FillTree to the finished, expanded view, and how long the interface
+// thread's event loop stalls meanwhile, measured two ways: the longest gap
+// between the ticks of a 1 ms timer (which also counts the scheduler's own
+// delays: the same gap is measured with no fill running, for comparison),
+// and the longest single event the loop handled (the nodes being built, a
+// repaint). Run under QT_QPA_PLATFORM=offscreen.
 #include "core/Schema.h"
 #include "core/TreeFillThrd.h"
 #include "core/TreeUtils.h"
@@ -41,6 +44,43 @@ static int makeTree(TFDConnection &conn)
     return deepest;
 }
 
+// Times every event the loop delivers.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    qint64 longestEvent = 0;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        QElapsedTimer t;
+        t.start();
+        const bool done = QApplication::notify(receiver, event);
+        longestEvent = std::max(longestEvent, t.nsecsElapsed());
+        return done;
+    }
+};
+
+// The longest gap between ticks of a 1 ms timer while the loop runs for
+// the given time with nothing else to do.
+static qint64 idleGap(int ms)
+{
+    QElapsedTimer clock, tick;
+    qint64 longestGap = 0;
+    QTimer beat;
+    beat.setInterval(1);
+    beat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, tick.nsecsElapsed());
+        tick.restart();
+    });
+    beat.start();
+    clock.start();
+    tick.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return longestGap;
+}
+
 static int countNodes(QTreeWidget &view)
 {
     int n = 0;
@@ -64,7 +104,8 @@ static void BM_FillTree5000(benchmark::State &state)
     view.show();
     TTreeUtils helper(&view, &conn, "kuaidname", "ID", "PID", "Caption", "快递");
 
-    double worstStall = 0, sumStall = 0;
+    auto *app = static_cast<TimedApplication *>(QCoreApplication::instance());
+    double worstStall = 0, sumStall = 0, worstEvent = 0, sumEvent = 0, worstIdle = 0;
     for (auto _ : state) {
         QElapsedTimer clock, tick;
         qint64 longestGap = 0;
@@ -78,6 +119,7 @@ static void BM_FillTree5000(benchmark::State &state)
         beat.start();
         QCoreApplication::processEvents();
 
+        app->longestEvent = 0;
         clock.start();
         tick.start();
         helper.FillTree();
@@ -91,24 +133,34 @@ static void BM_FillTree5000(benchmark::State &state)
         const double stallMs = longestGap / 1e6;
         worstStall = std::max(worstStall, stallMs);
         sumStall += stallMs;
+        const double eventMs = app->longestEvent / 1e6;
+        worstEvent = std::max(worstEvent, eventMs);
+        sumEvent += eventMs;
         if (countNodes(view) != kRows + 1)
             state.SkipWithError("wrong node count");
         // Let the finished thread object release itself.
         while (TTreeFill::running() > 0)
             QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+
+        state.PauseTiming();
+        worstIdle = std::max(worstIdle, idleGap(int(seconds * 1000)) / 1e6);
+        state.ResumeTiming();
     }
     state.counters["nodes"] = countNodes(view);
     state.counters["depth"] = deepest;
     state.counters["stall_max_ms"] = worstStall;
     state.counters["stall_mean_ms"] = sumStall / double(state.iterations());
+    state.counters["idle_gap_max_ms"] = worstIdle;
+    state.counters["event_max_ms"] = worstEvent;
+    state.counters["event_mean_ms"] = sumEvent / double(state.iterations());
 }
 BENCHMARK(BM_FillTree5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     initResources();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
