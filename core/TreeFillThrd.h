@@ -39,6 +39,10 @@ public:
     // Fills whose thread body has not ended yet, of all views.
     static int running();
 
+protected:
+    void run() override;
+
+private:
     struct Row {
         int parent;   // position of the parent row in the list; -1 for the root
         int index;
@@ -46,10 +50,6 @@ public:
     };
     struct Result;
 
-protected:
-    void run() override;
-
-private:
     void LoadChildren(sqlite3 *db, int p, int parentRow, std::vector<Row> &rows,
                       QSet<int> &seen);
     static void build(QTreeWidget *view, quint64 token, const TNodeData &root,
