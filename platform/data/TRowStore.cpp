@@ -6,8 +6,20 @@
 void TRowStore::reset(int columns)
 {
     m_columns = columns;
-    std::vector<Cell>().swap(m_cells);
-    std::vector<char>().swap(m_bytes);
+    m_cellBlocks.clear();
+    m_cellCount = 0;
+    m_byteBlocks.clear();
+    m_free = nullptr;
+    m_freeSize = 0;
+}
+
+TRowStore::Cell &TRowStore::newCell()
+{
+    if (m_cellCount == m_cellBlocks.size() * kCellBlock)
+        m_cellBlocks.emplace_back(new Cell[kCellBlock]);
+    Cell &c = cell(m_cellCount++);
+    c = Cell();
+    return c;
 }
 
 TRowStore::Cell TRowStore::bytesCell(Kind kind, const char *p, int n)
@@ -15,16 +27,25 @@ TRowStore::Cell TRowStore::bytesCell(Kind kind, const char *p, int n)
     Cell c;
     c.kind = kind;
     c.size = quint32(n);
-    c.offset = m_bytes.size();
-    if (n > 0)
-        m_bytes.insert(m_bytes.end(), p, p + n);
+    if (n <= 0)
+        return c;
+    if (size_t(n) > m_freeSize) {
+        const size_t size = qMax(kByteBlock, size_t(n));
+        m_byteBlocks.emplace_back(new char[size]);
+        m_free = m_byteBlocks.back().get();
+        m_freeSize = size;
+    }
+    memcpy(m_free, p, size_t(n));
+    c.bytes = m_free;
+    m_free += n;
+    m_freeSize -= size_t(n);
     return c;
 }
 
 void TRowStore::appendFrom(sqlite3_stmt *stmt)
 {
     for (int col = 0; col < m_columns; ++col) {
-        Cell c;
+        Cell &c = newCell();
         switch (sqlite3_column_type(stmt, col)) {
         case SQLITE_INTEGER:
             c.kind = Integer;
@@ -47,33 +68,35 @@ void TRowStore::appendFrom(sqlite3_stmt *stmt)
         default:
             break;
         }
-        m_cells.push_back(c);
     }
 }
 
 void TRowStore::appendEmptyRow()
 {
-    m_cells.resize(m_cells.size() + size_t(m_columns));
+    for (int col = 0; col < m_columns; ++col)
+        newCell();
 }
 
 void TRowStore::removeRow(int row)
 {
-    const auto first = m_cells.begin() + std::ptrdiff_t(row) * m_columns;
-    m_cells.erase(first, first + m_columns);
+    const size_t cols = size_t(m_columns);
+    for (size_t i = size_t(row) * cols; i + cols < m_cellCount; ++i)
+        cell(i) = cell(i + cols);
+    m_cellCount -= cols;
 }
 
 QVariant TRowStore::value(int row, int column) const
 {
-    const Cell &c = m_cells[size_t(row) * size_t(m_columns) + size_t(column)];
+    const Cell &c = cell(size_t(row) * size_t(m_columns) + size_t(column));
     switch (c.kind) {
     case Integer:
         return QVariant(qlonglong(c.i));
     case Real:
         return QVariant(c.d);
     case Text:
-        return QVariant(QString::fromUtf8(m_bytes.data() + c.offset, qsizetype(c.size)));
+        return QVariant(c.size ? QString::fromUtf8(c.bytes, qsizetype(c.size)) : QString(QLatin1String("")));
     case Blob:
-        return QVariant(QByteArray(m_bytes.data() + c.offset, qsizetype(c.size)));
+        return QVariant(c.size ? QByteArray(c.bytes, qsizetype(c.size)) : QByteArray(""));
     case Null:
         break;
     }
@@ -111,7 +134,7 @@ void TRowStore::setValue(int row, int column, const QVariant &v)
         }
         }
     }
-    m_cells[size_t(row) * size_t(m_columns) + size_t(column)] = c;
+    cell(size_t(row) * size_t(m_columns) + size_t(column)) = c;
 }
 
 std::vector<QVariant> TRowStore::rowValues(int row) const

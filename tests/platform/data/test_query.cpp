@@ -79,6 +79,14 @@ private slots:
         QCOMPARE(q.RecNo(), 2);
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.FieldByName(QStringLiteral("nosuch")));
 
+        // Empty text and an empty blob are values, not NULL.
+        TFDQuery e;
+        e.setConnection(m_conn);
+        e.Open(QStringLiteral("select '', x'', null"));
+        QVERIFY(!e.Fields(0).IsNull());
+        QVERIFY(!e.Fields(1).IsNull());
+        QVERIFY(e.Fields(2).IsNull());
+
         // A new text closes the query and drops the values.
         q.SQL.setText(QStringLiteral("select * from t where Id = :id"));
         QVERIFY(!q.Active());
