@@ -1,6 +1,7 @@
 #include "platform/data/AnsiCodec.h"
 
 #include <QStringDecoder>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <iconv.h>
@@ -55,7 +56,11 @@ QByteArray AnsiCodec::encode(const QString &text)
 
 QString AnsiCodec::decode(const QByteArray &bytes)
 {
-    return QString::fromUtf8(convert("UTF-8", "GB18030", bytes, QByteArray("\xEF\xBF\xBD")));
+    // Straight into UTF-16 in the machine's byte order, the string's own form.
+    const bool little = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    const QByteArray utf16 = convert(little ? "UTF-16LE" : "UTF-16BE", "GB18030", bytes,
+                                     little ? QByteArray("\xFD\xFF", 2) : QByteArray("\xFF\xFD", 2));
+    return QString(reinterpret_cast<const QChar *>(utf16.constData()), utf16.size() / 2);
 }
 
 bool AnsiCodec::isStrictUtf8(const QByteArray &bytes)

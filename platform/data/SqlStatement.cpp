@@ -2,6 +2,7 @@
 
 #include "platform/data/EDatabaseError.h"
 
+#include <QStringEncoder>
 #include <sqlite3.h>
 
 SqlStatement::SqlStatement(sqlite3 *db, const QString &sql) : m_db(db)
@@ -66,11 +67,19 @@ void SqlStatement::bind(int index, const QVariant &value)
             break;
         }
         default: {
-            // The statement keeps the UTF-8 bytes itself until its next
-            // reset, so the engine need not copy them once more.
-            m_texts.push_back(value.toString().toUtf8());
-            const QByteArray &t = m_texts.back();
-            rc = sqlite3_bind_text(m_stmt, index, t.constData(), int(t.size()), SQLITE_STATIC);
+            // Each parameter has a buffer of its own that the statement keeps
+            // and reuses on every run, so the engine need not copy the text
+            // and a statement run many times allocates nothing for it.
+            if (index < 1 || index > parameterCount())
+                throw EDatabaseError(QString::fromUtf8(sqlite3_errstr(SQLITE_RANGE)));
+            if (m_texts.size() < size_t(parameterCount()))
+                m_texts.resize(size_t(parameterCount()));
+            QByteArray &buf = m_texts[size_t(index - 1)];
+            const QString text = value.toString();
+            QStringEncoder utf8(QStringEncoder::Utf8);
+            buf.resize(utf8.requiredSpace(text.size()));
+            const char *end = utf8.appendToBuffer(buf.data(), text);
+            rc = sqlite3_bind_text(m_stmt, index, buf.constData(), int(end - buf.constData()), SQLITE_STATIC);
             break;
         }
         }
@@ -83,7 +92,6 @@ void SqlStatement::reset()
 {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
-    m_texts.clear();
 }
 
 bool SqlStatement::step()

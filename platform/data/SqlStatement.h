@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <deque>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -40,5 +40,5 @@ private:
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
     mutable QStringList m_paramNames;   // found at the first look
-    std::deque<QByteArray> m_texts;     // bound texts, alive until the next reset
+    std::vector<QByteArray> m_texts;    // the bound texts, one buffer per parameter
 };

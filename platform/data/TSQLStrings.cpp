@@ -32,7 +32,8 @@ void TSQLStrings::Add(const QString &line)
 
 void TSQLStrings::setText(const QString &text)
 {
-    m_lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    if (!m_textValid || text != m_text)
+        m_lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     m_text = text;
     m_textValid = true;
     changed();
