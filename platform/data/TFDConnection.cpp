@@ -42,13 +42,13 @@ static QString lastError(sqlite3 *db)
 // Opens the file and proves the key by reading the schema: SQLCipher takes
 // any key and only fails at the first read. Nothing is written here.
 //
-// The handle is opened without the engine's own per-call locking: every
-// user holds the connection's lock while it works on the handle, and the
-// engine's lock would otherwise be taken for each value a query reads.
+// The handle is opened in the engine's serialized mode, and every user also
+// holds the connection's own lock for a whole statement, so the tree filling
+// thread never interleaves with a statement of the interface thread.
 sqlite3 *TFDConnection::openKeyed(const QString &path, const QString &key) const
 {
     sqlite3 *db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
         const QString msg = lastError(db);
         sqlite3_close(db);
