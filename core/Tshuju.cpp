@@ -7,6 +7,9 @@
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "platform/data/TIniFile.h"
+#include "platform/report/TRMDBDataSet.h"
+#include "platform/report/TRMDesigner.h"
+#include "platform/report/TRMReport.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -24,18 +27,25 @@ static QString &iniOverride()
 
 Tshuju::Tshuju(QObject *parent)
     : QObject(parent),
+      RMDesigner1(new TRMDesigner(this)),
+      RMReport1(new TRMReport(this)),
       FDQuery1(new TFDQuery(this)),
       FDCommand1(new TFDCommand(this)),
       FDQuery2(new TFDQuery(this)),
       FDQuery3(new TFDQuery(this)),
       FDQuery4(new TFDQuery(this)),
       FDQuery5(new TFDQuery(this)),
+      RMDB(new TRMDBDataSet(QStringLiteral("RMDB"), this)),
       FDQuery6(new TFDQuery(this)),
       FDQuery7(new TFDQuery(this)),
       FDQuery8(new TFDQuery(this)),
       FDQuery9(new TFDQuery(this))
 {
     setObjectName(QStringLiteral("shuju"));
+    RMReport1->InitialZoom = pzDefault;
+    RMReport1->DefaultCollate = false;
+    RMDB->Visible = true;
+    RMDB->setDataSet(FDQuery8);
     FormCreate();
 }
 

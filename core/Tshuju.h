@@ -6,6 +6,9 @@
 
 class TFDQuery;
 class TFDCommand;
+class TRMDesigner;
+class TRMReport;
+class TRMDBDataSet;
 
 // The data window: never shown, it holds the queries, the command and the
 // report objects that the other windows share, and the helpers on the
@@ -16,15 +19,18 @@ class Tshuju : public QObject
 public:
     explicit Tshuju(QObject *parent = nullptr);
 
-    // In the order of declaration. The report objects (RMDesigner1,
-    // RMReport1, RMDB over FDQuery8, rmdbdtst1 over ClientDataSet1) are
-    // added here with the report engine.
+    // In the order of declaration. RMDesigner1 lets RMReport1 open the
+    // report designer; RMDB is the report data source over the print list
+    // FDQuery8.
+    TRMDesigner *RMDesigner1;
+    TRMReport *RMReport1;
     TFDQuery *FDQuery1;
     TFDCommand *FDCommand1;
     TFDQuery *FDQuery2;
     TFDQuery *FDQuery3;
     TFDQuery *FDQuery4;
     TFDQuery *FDQuery5;
+    TRMDBDataSet *RMDB;
     TFDQuery *FDQuery6;
     TFDQuery *FDQuery7;
     TFDQuery *FDQuery8;

@@ -6,6 +6,12 @@
 #include "platform/data/TFDCommand.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
+#include "platform/report/TRMBandMasterData.h"
+#include "platform/report/TRMDBDataSet.h"
+#include "platform/report/TRMMemoView.h"
+#include "platform/report/TRMPreparedReport.h"
+#include "platform/report/TRMReport.h"
+#include "platform/report/TRMReportPage.h"
 #include "resources/Resources.h"
 #include "support/TempWorkDir.h"
 
@@ -105,6 +111,34 @@ private slots:
                             shuju->FDQuery6, shuju->FDQuery7, shuju->FDQuery8, shuju->FDQuery9})
             QCOMPARE(q->Connection(), conn());
         QCOMPARE(shuju->FDCommand1->Connection(), conn());
+    }
+
+    // The report prints what the list query holds, through the data source
+    // that bands and text boxes name "RMDB".
+    void reportPrintsTheListQuery()
+    {
+        QCOMPARE(TRMDBDataSet::find(QStringLiteral("RMDB")), shuju->RMDB);
+        QCOMPARE(shuju->RMDB->DataSet(), shuju->FDQuery8);
+        conn()->ExecSQL(QStringLiteral("create table a1 (Id integer PRIMARY KEY AUTOINCREMENT,[收件人姓名] string(100))"));
+        for (const char *name : {"张三", "李四"})
+            conn()->ExecSQL(QStringLiteral("insert into a1 ([收件人姓名]) values(:1)"), {QString::fromUtf8(name)});
+        shuju->FDQuery8->Open(QStringLiteral("select * from [a1] "));
+
+        TRMReport *r = shuju->RMReport1;
+        r->Pages.Clear();
+        TRMReportPage *page = r->Pages.AddReportPage();
+        page->ChangePaper(256, 2100, 1200, 0, rmpoPortrait);
+        auto *band = new TRMBandMasterData(page);
+        band->SetspBounds(20, 10, 777, 444);
+        band->DataSetName = QStringLiteral("RMDB");
+        auto *memo = new TRMMemoView(page);
+        memo->SetspBounds(60, 40, 200, 30);
+        memo->setDataField(QStringLiteral("[RMDB.\"收件人姓名\"]"));
+        memo->Memo.append(QStringLiteral("收件人姓名"));
+        const auto prepared = r->PrepareReport();
+        QCOMPARE(prepared->PageCount(), 2);
+        QCOMPARE(prepared->texts(0), QStringList{QStringLiteral("张三")});
+        QCOMPARE(prepared->texts(1), QStringList{QStringLiteral("李四")});
     }
 
     void settingsFile()
