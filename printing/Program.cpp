@@ -2,6 +2,7 @@
 
 #include "addressbook/Tkehuweihu.h"
 #include "core/Tlogin.h"
+#include "core/TreeFillThrd.h"
 #include "core/Tpassedit.h"
 #include "core/Tshuju.h"
 #include "designer/Tsheji.h"
@@ -10,6 +11,7 @@
 #include "resources/Resources.h"
 
 #include <QFont>
+#include <QThread>
 
 namespace Program {
 
@@ -27,6 +29,10 @@ void createWindows()
 
 void destroyWindows()
 {
+    // A tree fill still reading works on the login window's connection:
+    // let it finish before the connection goes.
+    while (TTreeFill::running() > 0)
+        QThread::msleep(1);
     delete maindy;
     maindy = nullptr;
     delete shuju;
