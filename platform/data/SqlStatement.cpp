@@ -42,47 +42,62 @@ QString SqlStatement::parameterName(int index) const
     return index >= 1 && index <= m_paramNames.size() ? m_paramNames.at(index - 1) : QString();
 }
 
+SqlStatement::StorageClass SqlStatement::storageClassOf(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return Null;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        return Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Real;
+    case QMetaType::QByteArray:
+        return Blob;
+    default:
+        return Text;
+    }
+}
+
 void SqlStatement::bind(int index, const QVariant &value)
 {
     int rc = SQLITE_OK;
-    if (!value.isValid() || value.isNull()) {
+    switch (storageClassOf(value)) {
+    case Null:
         rc = sqlite3_bind_null(m_stmt, index);
-    } else {
-        switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::Short:
-        case QMetaType::Bool:
-            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = value.toByteArray();
-            rc = sqlite3_bind_blob(m_stmt, index, b.constData(), b.size(), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            // Each parameter has a buffer of its own that the statement keeps
-            // and reuses on every run, so the engine need not copy the text
-            // and a statement run many times allocates nothing for it.
-            if (index < 1 || index > parameterCount())
-                throw EDatabaseError(QString::fromUtf8(sqlite3_errstr(SQLITE_RANGE)));
-            if (m_texts.size() < size_t(parameterCount()))
-                m_texts.resize(size_t(parameterCount()));
-            QByteArray &buf = m_texts[size_t(index - 1)];
-            const QString text = value.toString();
-            QStringEncoder utf8(QStringEncoder::Utf8);
-            buf.resize(utf8.requiredSpace(text.size()));
-            const char *end = utf8.appendToBuffer(buf.data(), text);
-            rc = sqlite3_bind_text(m_stmt, index, buf.constData(), int(end - buf.constData()), SQLITE_STATIC);
-            break;
-        }
-        }
+        break;
+    case Integer:
+        rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+        break;
+    case Real:
+        rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+        break;
+    case Blob: {
+        const QByteArray b = value.toByteArray();
+        rc = sqlite3_bind_blob(m_stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case Text: {
+        // Each parameter has a buffer of its own that the statement keeps
+        // and reuses on every run, so the engine need not copy the text
+        // and a statement run many times allocates nothing for it.
+        if (index < 1 || index > parameterCount())
+            throw EDatabaseError(QString::fromUtf8(sqlite3_errstr(SQLITE_RANGE)));
+        if (m_texts.size() < size_t(parameterCount()))
+            m_texts.resize(size_t(parameterCount()));
+        QByteArray &buf = m_texts[size_t(index - 1)];
+        const QString text = value.toString();
+        QStringEncoder utf8(QStringEncoder::Utf8);
+        buf.resize(utf8.requiredSpace(text.size()));
+        const char *end = utf8.appendToBuffer(buf.data(), text);
+        rc = sqlite3_bind_text(m_stmt, index, buf.constData(), int(end - buf.constData()), SQLITE_STATIC);
+        break;
+    }
     }
     if (rc != SQLITE_OK)
         fail();

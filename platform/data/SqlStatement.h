@@ -13,6 +13,12 @@ struct sqlite3_stmt;
 class SqlStatement
 {
 public:
+    // How a value is stored: the storage classes of the database.
+    enum StorageClass { Null, Integer, Real, Text, Blob };
+    // Text as text, whole numbers as integers, doubles as reals, byte arrays
+    // as blobs, a null variant as NULL.
+    static StorageClass storageClassOf(const QVariant &value);
+
     SqlStatement(sqlite3 *db, const QString &sql);
     ~SqlStatement();
     SqlStatement(const SqlStatement &) = delete;
@@ -20,8 +26,7 @@ public:
 
     int parameterCount() const;
     QString parameterName(int index) const;   // 1-based, with its ':'
-    // Text as text, whole numbers as integers, doubles as reals,
-    // byte arrays as blobs, a null variant as NULL.
+    // Binds a value in its storage class (storageClassOf).
     void bind(int index, const QVariant &value);
 
     void reset();                              // ready to run again, values unbound

@@ -1,5 +1,7 @@
 #include "platform/data/TRowStore.h"
 
+#include "platform/data/SqlStatement.h"
+
 #include <cstring>
 #include <sqlite3.h>
 
@@ -106,33 +108,27 @@ QVariant TRowStore::value(int row, int column) const
 void TRowStore::setValue(int row, int column, const QVariant &v)
 {
     Cell c;
-    if (v.isValid() && !v.isNull()) {
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::Short:
-        case QMetaType::Bool:
-            c.kind = Integer;
-            c.i = v.toLongLong();
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            c.kind = Real;
-            c.d = v.toDouble();
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            c = bytesCell(Blob, b.constData(), int(b.size()));
-            break;
-        }
-        default: {
-            const QByteArray t = v.toString().toUtf8();
-            c = bytesCell(Text, t.constData(), int(t.size()));
-            break;
-        }
-        }
+    switch (SqlStatement::storageClassOf(v)) {
+    case SqlStatement::Null:
+        break;
+    case SqlStatement::Integer:
+        c.kind = Integer;
+        c.i = v.toLongLong();
+        break;
+    case SqlStatement::Real:
+        c.kind = Real;
+        c.d = v.toDouble();
+        break;
+    case SqlStatement::Blob: {
+        const QByteArray b = v.toByteArray();
+        c = bytesCell(Blob, b.constData(), int(b.size()));
+        break;
+    }
+    case SqlStatement::Text: {
+        const QByteArray t = v.toString().toUtf8();
+        c = bytesCell(Text, t.constData(), int(t.size()));
+        break;
+    }
     }
     cell(size_t(row) * size_t(m_columns) + size_t(column)) = c;
 }
