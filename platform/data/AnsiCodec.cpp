@@ -101,17 +101,32 @@ bool AnsiCodec::isStrictUtf8(const QByteArray &bytes)
     return true;
 }
 
-QString AnsiCodec::decodeFile(const QByteArray &bytes)
+AnsiCodec::Signature AnsiCodec::signatureOf(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
+        return Utf8Signature;
+    if (bytes.startsWith("\xFF\xFE"))
+        return Utf16LESignature;
+    if (bytes.startsWith("\xFE\xFF"))
+        return Utf16BESignature;
+    return NoSignature;
+}
+
+QString AnsiCodec::decodeFile(const QByteArray &bytes)
+{
+    switch (signatureOf(bytes)) {
+    case Utf8Signature:
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    if (bytes.startsWith("\xFF\xFE")) {
+    case Utf16LESignature: {
         QStringDecoder d(QStringDecoder::Utf16LE);
         return d(bytes.mid(2));
     }
-    if (bytes.startsWith("\xFE\xFF")) {
+    case Utf16BESignature: {
         QStringDecoder d(QStringDecoder::Utf16BE);
         return d(bytes.mid(2));
+    }
+    case NoSignature:
+        break;
     }
     bool ascii = true;
     for (char c : bytes)

@@ -14,6 +14,10 @@ public:
     // Bytes that are not valid GB18030 become U+FFFD.
     static QString decode(const QByteArray &bytes);
 
+    // The Unicode signature a text file begins with, if any.
+    enum Signature { NoSignature, Utf8Signature, Utf16LESignature, Utf16BESignature };
+    static Signature signatureOf(const QByteArray &bytes);
+
     // A whole text file: a Unicode signature (UTF-8, UTF-16 LE, UTF-16 BE)
     // decides and is skipped; without one, bytes that are strictly valid
     // UTF-8 and not plain ASCII are UTF-8, anything else is GB18030.

@@ -14,7 +14,7 @@ class SqlStatement
 {
 public:
     // How a value is stored: the storage classes of the database.
-    enum StorageClass { Null, Integer, Real, Text, Blob };
+    enum StorageClass : quint8 { Null, Integer, Real, Text, Blob };
     // Text as text, whole numbers as integers, doubles as reals, byte arrays
     // as blobs, a null variant as NULL.
     static StorageClass storageClassOf(const QVariant &value);

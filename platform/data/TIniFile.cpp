@@ -10,11 +10,9 @@
 
 namespace {
 
-enum class Encoding { Ansi, Utf8Bom, Utf16LE, Utf16BE };
-
 struct Lines {
     QStringList lines;
-    Encoding encoding = Encoding::Ansi;
+    AnsiCodec::Signature encoding = AnsiCodec::NoSignature;   // kept on rewrite
 };
 
 bool sameName(const QString &a, const QString &b)
@@ -84,16 +82,11 @@ Lines readLines(const QString &fileName)
     if (!f.open(QIODevice::ReadOnly))
         return r;
     const QByteArray bytes = f.readAll();
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        r.encoding = Encoding::Utf8Bom;
-        text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        r.encoding = bytes.startsWith("\xFF\xFE") ? Encoding::Utf16LE : Encoding::Utf16BE;
-        text = AnsiCodec::decodeFile(bytes);
-    } else {
-        text = AnsiCodec::decode(bytes);
-    }
+    r.encoding = AnsiCodec::signatureOf(bytes);
+    // Without a signature the file is in the system code page, as the
+    // profile functions write it.
+    QString text = r.encoding == AnsiCodec::NoSignature ? AnsiCodec::decode(bytes)
+                                                        : AnsiCodec::decodeFile(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     r.lines = text.split(QLatin1Char('\n'));
@@ -102,20 +95,20 @@ Lines readLines(const QString &fileName)
     return r;
 }
 
-QByteArray encoded(const QString &text, Encoding e)
+QByteArray encoded(const QString &text, AnsiCodec::Signature e)
 {
     switch (e) {
-    case Encoding::Utf8Bom:
+    case AnsiCodec::Utf8Signature:
         return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    case Encoding::Utf16LE: {
+    case AnsiCodec::Utf16LESignature: {
         QStringEncoder enc(QStringEncoder::Utf16LE);
         return QByteArray("\xFF\xFE") + QByteArray(enc(text));
     }
-    case Encoding::Utf16BE: {
+    case AnsiCodec::Utf16BESignature: {
         QStringEncoder enc(QStringEncoder::Utf16BE);
         return QByteArray("\xFE\xFF") + QByteArray(enc(text));
     }
-    case Encoding::Ansi:
+    case AnsiCodec::NoSignature:
         break;
     }
     return AnsiCodec::encode(text);

@@ -1,7 +1,5 @@
 #include "platform/data/TRowStore.h"
 
-#include "platform/data/SqlStatement.h"
-
 #include <cstring>
 #include <sqlite3.h>
 
@@ -50,21 +48,21 @@ void TRowStore::appendFrom(sqlite3_stmt *stmt)
         Cell &c = newCell();
         switch (sqlite3_column_type(stmt, col)) {
         case SQLITE_INTEGER:
-            c.kind = Integer;
+            c.kind = SqlStatement::Integer;
             c.i = sqlite3_column_int64(stmt, col);
             break;
         case SQLITE_FLOAT:
-            c.kind = Real;
+            c.kind = SqlStatement::Real;
             c.d = sqlite3_column_double(stmt, col);
             break;
         case SQLITE_TEXT: {
             const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
-            c = bytesCell(Text, p, sqlite3_column_bytes(stmt, col));
+            c = bytesCell(SqlStatement::Text, p, sqlite3_column_bytes(stmt, col));
             break;
         }
         case SQLITE_BLOB: {
             const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt, col));
-            c = bytesCell(Blob, p, sqlite3_column_bytes(stmt, col));
+            c = bytesCell(SqlStatement::Blob, p, sqlite3_column_bytes(stmt, col));
             break;
         }
         default:
@@ -91,15 +89,15 @@ QVariant TRowStore::value(int row, int column) const
 {
     const Cell &c = cell(size_t(row) * size_t(m_columns) + size_t(column));
     switch (c.kind) {
-    case Integer:
+    case SqlStatement::Integer:
         return QVariant(qlonglong(c.i));
-    case Real:
+    case SqlStatement::Real:
         return QVariant(c.d);
-    case Text:
+    case SqlStatement::Text:
         return QVariant(c.size ? QString::fromUtf8(c.bytes, qsizetype(c.size)) : QString(QLatin1String("")));
-    case Blob:
+    case SqlStatement::Blob:
         return QVariant(c.size ? QByteArray(c.bytes, qsizetype(c.size)) : QByteArray(""));
-    case Null:
+    case SqlStatement::Null:
         break;
     }
     return QVariant();
@@ -108,25 +106,24 @@ QVariant TRowStore::value(int row, int column) const
 void TRowStore::setValue(int row, int column, const QVariant &v)
 {
     Cell c;
-    switch (SqlStatement::storageClassOf(v)) {
+    c.kind = SqlStatement::storageClassOf(v);
+    switch (c.kind) {
     case SqlStatement::Null:
         break;
     case SqlStatement::Integer:
-        c.kind = Integer;
         c.i = v.toLongLong();
         break;
     case SqlStatement::Real:
-        c.kind = Real;
         c.d = v.toDouble();
         break;
     case SqlStatement::Blob: {
         const QByteArray b = v.toByteArray();
-        c = bytesCell(Blob, b.constData(), int(b.size()));
+        c = bytesCell(SqlStatement::Blob, b.constData(), int(b.size()));
         break;
     }
     case SqlStatement::Text: {
         const QByteArray t = v.toString().toUtf8();
-        c = bytesCell(Text, t.constData(), int(t.size()));
+        c = bytesCell(SqlStatement::Text, t.constData(), int(t.size()));
         break;
     }
     }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/data/SqlStatement.h"
+
 #include <QVariant>
 #include <memory>
 #include <vector>
-
-struct sqlite3_stmt;
 
 // The rows of an open query, kept compact: one small cell per value, the
 // bytes of every text and blob in large shared blocks, and the cells
@@ -27,9 +27,9 @@ public:
     std::vector<QVariant> rowValues(int row) const;
 
 private:
-    enum Kind : quint8 { Null, Integer, Real, Text, Blob };
+    using Kind = SqlStatement::StorageClass;
     struct Cell {
-        Kind kind = Null;
+        Kind kind = SqlStatement::Null;
         quint32 size = 0;
         union {
             qint64 i;
