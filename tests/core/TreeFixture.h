@@ -8,6 +8,7 @@
 #include "platform/data/TField.h"
 #include "resources/Resources.h"
 #include "support/TempWorkDir.h"
+#include "support/TestDatabase.h"
 
 #include <QAbstractItemModelTester>
 #include <QTreeWidget>
@@ -29,9 +30,7 @@ struct TreeDb {
                  QStringLiteral("PID"), QStringLiteral("Caption"), QStringLiteral("快递"))
     {
         initResources();
-        conn.Params.Add(QStringLiteral("DriverID=SQLite"));
-        conn.Params.Add(QStringLiteral("Database=") + dir.file(QStringLiteral("Zelqon.db")));
-        conn.Params.Add(QStringLiteral("Password=k"));
+        TestDatabase::use(conn, dir.file(QStringLiteral("Zelqon.db")), QStringLiteral("k"));
         Schema::create(conn);
     }
 

@@ -8,6 +8,7 @@
 #include "printing/Tmaindy.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempWorkDir.h"
+#include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -36,15 +37,9 @@ struct Run {
     }
 };
 
-QVariant scalar(TFDConnection &conn, const QString &sql)
-{
-    TFDQuery q;
-    q.setConnection(&conn);
-    q.Open(sql);
-    return q.Fields(0).Value();
-}
-
 } // namespace
+
+using TestDatabase::scalar;
 
 // Program start, first-start creation, login and password change, each on
 // a real encrypted database file in its own directory.
@@ -67,8 +62,7 @@ private slots:
         QVERIFY(fileHead(QStringLiteral("Zelqon.db")) != kPlainHeader);
 
         TFDConnection fresh;
-        fresh.Params.Add(QStringLiteral("Database=Zelqon.db"));
-        fresh.Params.Add(QStringLiteral("Password=840729"));
+        TestDatabase::use(fresh, QStringLiteral("Zelqon.db"), QStringLiteral("840729"));
         TFDQuery q;
         q.setConnection(&fresh);
         q.Open(QStringLiteral("select name, sql from sqlite_master order by rowid"));

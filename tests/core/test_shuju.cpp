@@ -14,6 +14,7 @@
 #include "platform/report/TRMReportPage.h"
 #include "resources/Resources.h"
 #include "support/TempWorkDir.h"
+#include "support/TestDatabase.h"
 
 #include <QDesktopServices>
 #include <QStringEncoder>
@@ -86,10 +87,7 @@ private slots:
     {
         m_dir = new TempWorkDir;
         login = new Tlogin;
-        conn()->Params.Clear();
-        conn()->Params.Add(QStringLiteral("DriverID=SQLite"));
-        conn()->Params.Add(QStringLiteral("Database=Zelqon.db"));
-        conn()->Params.Add(QStringLiteral("Password=840729"));
+        TestDatabase::use(*conn(), QStringLiteral("Zelqon.db"), QStringLiteral("840729"));
         Schema::create(*conn());
         shuju = new Tshuju;
         Tshuju::setIniFileName(m_dir->file(QStringLiteral("zelqon.ini")));
@@ -285,8 +283,7 @@ private slots:
                                 "values(:shname,:gongsi,:diqu,:youbian, :phone,:tel, :address,:beizu)"));
         // A second connection sees the row: it was committed to the file.
         TFDConnection other;
-        other.Params.Add(QStringLiteral("Database=Zelqon.db"));
-        other.Params.Add(QStringLiteral("Password=840729"));
+        TestDatabase::use(other, QStringLiteral("Zelqon.db"), QStringLiteral("840729"));
         TFDQuery q;
         q.setConnection(&other);
         q.Open(QStringLiteral("select kehuID is null, typeof(youbian), youbian, typeof(phone) from kehuaddress where shname = 'b'"));

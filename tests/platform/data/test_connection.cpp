@@ -3,6 +3,7 @@
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "support/TempWorkDir.h"
+#include "support/TestDatabase.h"
 
 #include <QFile>
 #include <QtTest>
@@ -14,20 +15,14 @@ class TestConnection : public QObject
 
     static void setParams(TFDConnection &c, const QString &pwd, const QString *newPwd = nullptr)
     {
-        c.Params.Clear();
-        c.Params.Add(QStringLiteral("DriverID=SQLite"));
-        c.Params.Add(QStringLiteral("Database=t.db"));
-        c.Params.Add(QStringLiteral("Password=") + pwd);
+        TestDatabase::use(c, QStringLiteral("t.db"), pwd);
         if (newPwd)
             c.Params.Add(QStringLiteral("NewPassword=") + *newPwd);
     }
 
     static qlonglong count(TFDConnection &c)
     {
-        TFDQuery q;
-        q.setConnection(&c);
-        q.Open(QStringLiteral("select count(*) from t"));
-        return q.Fields(0).AsInteger();
+        return TestDatabase::scalar(c, QStringLiteral("select count(*) from t")).toLongLong();
     }
 
     static QByteArray head()

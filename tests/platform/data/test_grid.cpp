@@ -4,6 +4,7 @@
 #include "platform/data/TFDQuery.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempWorkDir.h"
+#include "support/TestDatabase.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -31,9 +32,7 @@ private slots:
     {
         m_dir = new TempWorkDir;
         m_conn = new TFDConnection;
-        m_conn->Params.Add(QStringLiteral("DriverID=SQLite"));
-        m_conn->Params.Add(QStringLiteral("Database=g.db"));
-        m_conn->Params.Add(QStringLiteral("Password=k"));
+        TestDatabase::use(*m_conn, QStringLiteral("g.db"), QStringLiteral("k"));
         m_conn->ExecSQL(QStringLiteral("CREATE TABLE a1 (Id integer PRIMARY KEY AUTOINCREMENT, [收件人姓名] string(100), [收件人邮编] string(100))"));
         for (int i = 1; i <= 5; ++i)
             m_conn->ExecSQL(QStringLiteral("insert into a1 ([收件人姓名], [收件人邮编]) values(:1, :2)"),

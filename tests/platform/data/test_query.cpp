@@ -2,6 +2,7 @@
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "support/TempWorkDir.h"
+#include "support/TestDatabase.h"
 
 #include <QtTest>
 
@@ -14,22 +15,14 @@ class TestQuery : public QObject
     TempWorkDir *m_dir = nullptr;
     TFDConnection *m_conn = nullptr;
 
-    QVariant scalar(const QString &sql)
-    {
-        TFDQuery q;
-        q.setConnection(m_conn);
-        q.Open(sql);
-        return q.Fields(0).Value();
-    }
+    QVariant scalar(const QString &sql) { return TestDatabase::scalar(*m_conn, sql); }
 
 private slots:
     void init()
     {
         m_dir = new TempWorkDir;
         m_conn = new TFDConnection;
-        m_conn->Params.Add(QStringLiteral("DriverID=SQLite"));
-        m_conn->Params.Add(QStringLiteral("Database=q.db"));
-        m_conn->Params.Add(QStringLiteral("Password=k"));
+        TestDatabase::use(*m_conn, QStringLiteral("q.db"), QStringLiteral("k"));
         m_conn->ExecSQL(QStringLiteral(
             "CREATE TABLE t (Id integer PRIMARY KEY AUTOINCREMENT, name string(50), code string(7), "
             "note string(20) DEFAULT '默认', pic BLOB, logtime timestamp DEFAULT (datetime('now','localtime')))"));

@@ -12,6 +12,7 @@
 #include "platform/report/TRMPictureView.h"
 #include "platform/report/TRMReport.h"
 #include "platform/report/TRMReportPage.h"
+#include "support/TestDatabase.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -50,9 +51,7 @@ struct Db {
 
     explicit Db(const QString &file)
     {
-        conn.Params.Add(QStringLiteral("DriverID=SQLite"));
-        conn.Params.Add(QStringLiteral("Database=") + file);
-        conn.Params.Add(QStringLiteral("Password=k"));
+        TestDatabase::use(conn, file, QStringLiteral("k"));
         QStringList cols;
         for (const QString &c : columns())
             cols << QStringLiteral("[%1] string(100)").arg(c);
