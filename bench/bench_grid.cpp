@@ -4,6 +4,7 @@
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDGridModel.h"
 #include "platform/data/TFDQuery.h"
+#include "support/TestDatabase.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,30 +42,47 @@ static void makeList(TFDConnection &conn)
     conn.Commit();
 }
 
+// The list database, made once for every benchmark of the run; 'conn' is
+// left closed on it.
+static void useList(TFDConnection &conn)
+{
+    static QTemporaryDir dir;
+    static const QString file = dir.filePath("bench.db");
+    TestDatabase::use(conn, file, "840729");
+    static bool made = false;
+    if (!made) {
+        makeList(conn);
+        made = true;
+    }
+    conn.Close();
+}
+
+// A grid bound to the query, shown at a usual window size.
+struct Grid {
+    QTableView view;
+    TDBGridLink link;
+    explicit Grid(TFDQuery &q) : link(&view, &q)
+    {
+        view.resize(1000, 600);
+        view.show();
+    }
+};
+
 static void BM_OpenListAndFirstScreen(benchmark::State &state)
 {
-    QTemporaryDir dir;
     TFDConnection conn;
-    conn.Params.Add("DriverID=SQLite");
-    conn.Params.Add("Database=" + dir.filePath("bench.db"));
-    conn.Params.Add("Password=840729");
-    makeList(conn);
-    conn.Close();
-
+    useList(conn);
     TFDQuery q;
     q.setConnection(&conn);
-    QTableView view;
-    view.resize(1000, 600);
-    TDBGridLink link(&view, &q);
-    view.show();
+    Grid grid(q);
     for (auto _ : state) {
         q.Close();
         q.SQL.setText("select * from a1");
         q.Open();
-        link.model()->setColumnWidth(0, 0);
+        grid.link.model()->setColumnWidth(0, 0);
         for (int c = 1; c < q.FieldCount(); ++c)
-            link.model()->setColumnWidth(c, 90);
-        QPixmap shot = view.grab();
+            grid.link.model()->setColumnWidth(c, 90);
+        QPixmap shot = grid.view.grab();
         benchmark::DoNotOptimize(shot);
         if (q.RecordCount() != kRows)
             state.SkipWithError("wrong row count");
@@ -78,25 +96,18 @@ BENCHMARK(BM_OpenListAndFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(
 // not counted).
 static void BM_OpenListCold(benchmark::State &state)
 {
-    QTemporaryDir dir;
     TFDConnection conn;
-    conn.Params.Add("DriverID=SQLite");
-    conn.Params.Add("Database=" + dir.filePath("bench.db"));
-    conn.Params.Add("Password=840729");
-    makeList(conn);
+    useList(conn);
     TFDQuery q;
     q.setConnection(&conn);
-    QTableView view;
-    view.resize(1000, 600);
-    TDBGridLink link(&view, &q);
-    view.show();
+    Grid grid(q);
     for (auto _ : state) {
         state.PauseTiming();
         conn.Close();
         conn.Open();
         state.ResumeTiming();
         q.Open("select * from a1");
-        QPixmap shot = view.grab();
+        QPixmap shot = grid.view.grab();
         benchmark::DoNotOptimize(shot);
     }
 }
@@ -105,13 +116,8 @@ BENCHMARK(BM_OpenListCold)->Unit(benchmark::kMillisecond)->Iterations(10);
 // The same open without the grid, to see where the time goes.
 static void BM_OpenListOnly(benchmark::State &state)
 {
-    QTemporaryDir dir;
     TFDConnection conn;
-    conn.Params.Add("DriverID=SQLite");
-    conn.Params.Add("Database=" + dir.filePath("bench.db"));
-    conn.Params.Add("Password=840729");
-    makeList(conn);
-    conn.Close();
+    useList(conn);
     TFDQuery q;
     q.setConnection(&conn);
     for (auto _ : state) {

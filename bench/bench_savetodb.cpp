@@ -9,6 +9,7 @@
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "resources/Resources.h"
+#include "support/TestDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,18 +44,13 @@ static void freshDatabase(const QString &path)
 {
     QFile::remove(path);
     TFDConnection c;
-    c.Params.Add("DriverID=SQLite");
-    c.Params.Add("Database=" + path);
-    c.Params.Add(QString("Password=") + kKey);
+    TestDatabase::use(c, path, kKey);
     Schema::create(c);
 }
 
 static double viaSaveToDB(const QString &db, const QString &csv)
 {
-    login->FDConnection1->Params.Clear();
-    login->FDConnection1->Params.Add("DriverID=SQLite");
-    login->FDConnection1->Params.Add("Database=" + db);
-    login->FDConnection1->Params.Add(QString("Password=") + kKey);
+    TestDatabase::use(*login->FDConnection1, db, kKey);
     login->FDConnection1->Open();   // logged in before the import starts
     QElapsedTimer t;
     t.start();

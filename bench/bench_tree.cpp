@@ -10,6 +10,7 @@
 #include "core/TreeUtils.h"
 #include "platform/data/TFDConnection.h"
 #include "resources/Resources.h"
+#include "support/TestDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -60,25 +61,41 @@ public:
     }
 };
 
-// The longest gap between ticks of a 1 ms timer while the loop runs for
-// the given time with nothing else to do.
+// The longest gap between ticks of a 1 ms timer: how long the event loop
+// was kept from turning.
+struct GapMeter {
+    QTimer beat;
+    QElapsedTimer tick;
+    qint64 longest = 0;
+    GapMeter()
+    {
+        beat.setInterval(1);
+        beat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&beat, &QTimer::timeout, [this] {
+            longest = std::max(longest, tick.nsecsElapsed());
+            tick.restart();
+        });
+        beat.start();
+        tick.start();
+    }
+    qint64 stop()
+    {
+        longest = std::max(longest, tick.nsecsElapsed());
+        beat.stop();
+        return longest;
+    }
+};
+
+// The longest gap while the loop runs for the given time with nothing else
+// to do.
 static qint64 idleGap(int ms)
 {
-    QElapsedTimer clock, tick;
-    qint64 longestGap = 0;
-    QTimer beat;
-    beat.setInterval(1);
-    beat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, tick.nsecsElapsed());
-        tick.restart();
-    });
-    beat.start();
+    QElapsedTimer clock;
+    GapMeter gaps;
     clock.start();
-    tick.start();
     while (clock.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return longestGap;
+    return gaps.stop();
 }
 
 static int countNodes(QTreeWidget &view)
@@ -93,9 +110,7 @@ static void BM_FillTree5000(benchmark::State &state)
 {
     QTemporaryDir dir;
     TFDConnection conn;
-    conn.Params.Add("DriverID=SQLite");
-    conn.Params.Add("Database=" + dir.filePath("Zelqon.db"));
-    conn.Params.Add("Password=840729");
+    TestDatabase::use(conn, dir.filePath("Zelqon.db"), "840729");
     Schema::create(conn);
     const int deepest = makeTree(conn);
 
@@ -107,27 +122,16 @@ static void BM_FillTree5000(benchmark::State &state)
     auto *app = static_cast<TimedApplication *>(QCoreApplication::instance());
     double worstStall = 0, sumStall = 0, worstEvent = 0, sumEvent = 0, worstIdle = 0;
     for (auto _ : state) {
-        QElapsedTimer clock, tick;
-        qint64 longestGap = 0;
-        QTimer beat;
-        beat.setInterval(1);
-        beat.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, tick.nsecsElapsed());
-            tick.restart();
-        });
-        beat.start();
+        QElapsedTimer clock;
         QCoreApplication::processEvents();
-
         app->longestEvent = 0;
+        GapMeter gaps;
         clock.start();
-        tick.start();
         helper.FillTree();
         while (TTreeFill::isFilling(&view))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const double seconds = clock.nsecsElapsed() / 1e9;
-        longestGap = std::max(longestGap, tick.nsecsElapsed());
-        beat.stop();
+        const qint64 longestGap = gaps.stop();
         state.SetIterationTime(seconds);
 
         const double stallMs = longestGap / 1e6;
