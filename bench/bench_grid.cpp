@@ -1,6 +1,6 @@
 // Opening a print list of 100,000 rows and showing its first screenful in
 // a bound grid. Run under QT_QPA_PLATFORM=offscreen.
-#include "platform/data/TDBGridLink.h"
+#include "platform/ui/TDBGridLink.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDGridModel.h"
 #include "platform/data/TFDQuery.h"

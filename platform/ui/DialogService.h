@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 
@@ -25,11 +26,15 @@ public:
     // A question with Yes and No; returns Yes or No.
     virtual Answer question(const QString &text, const QString &caption, Icon icon = Question) = 0;
     // File dialogs: the chosen file, or empty text when cancelled. The filter
-    // is in the form "描述(*.ext)|*.ext".
+    // is in the form "描述(*.ext)|*.ext"; its patterns offer files whatever
+    // the case of their extension. A save dialog with a default extension
+    // (without the dot) gives it to a name typed without one.
     virtual QString openFileName(const QString &filter, const QString &title = QString()) = 0;
-    virtual QString saveFileName(const QString &filter, const QString &title = QString()) = 0;
-    // Font dialog: true with the chosen font in 'font' when confirmed.
-    virtual bool chooseFont(QFont &font) = 0;
+    virtual QString saveFileName(const QString &filter, const QString &title = QString(),
+                                 const QString &defaultExt = QString()) = 0;
+    // Font dialog with a colour choice: true with the chosen font and colour
+    // in 'font' and 'color' when confirmed.
+    virtual bool chooseFont(QFont &font, QColor &color) = 0;
     // The print dialog over 'printer' for a document of pageCount pages:
     // true when the user chose to print (printer, page range and copies are
     // then set on 'printer').
@@ -42,8 +47,14 @@ public:
     // Installs a service (not owned); nullptr puts the real dialogs back.
     static void install(DialogService *service);
 
-    // Converts "Desc(*.a)|*.a|Other(*.b)|*.b" into Qt's ";;" form.
+    // Converts "Desc(*.a)|*.a|Other(*.b)|*.b" into Qt's ";;" form, each
+    // pattern matching without regard to case.
     static QString qtFilter(const QString &filter);
+    // Whether a dialog with this filter offers the file: its name matches one
+    // of the patterns, without regard to case.
+    static bool matchesFilter(const QString &fileName, const QString &filter);
+    // The chosen name with the default extension added when it has none.
+    static QString withDefaultExt(const QString &fileName, const QString &defaultExt);
 };
 
 // Shorthand for the platform's ShowMessage.

@@ -1,6 +1,10 @@
 #include "platform/ui/QtDialogService.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -52,21 +56,51 @@ DialogService::Answer QtDialogService::question(const QString &text, const QStri
 
 QString QtDialogService::openFileName(const QString &filter, const QString &title)
 {
-    return QFileDialog::getOpenFileName(owner(), title, QString(), qtFilter(filter));
+    QFileDialog dialog(owner(), title, QString(), qtFilter(filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
-QString QtDialogService::saveFileName(const QString &filter, const QString &title)
+QString QtDialogService::saveFileName(const QString &filter, const QString &title, const QString &defaultExt)
 {
-    return QFileDialog::getSaveFileName(owner(), title, QString(), qtFilter(filter));
+    QFileDialog dialog(owner(), title, QString(), qtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setDefaultSuffix(defaultExt);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return withDefaultExt(dialog.selectedFiles().constFirst(), defaultExt);
 }
 
-bool QtDialogService::chooseFont(QFont &font)
+// The font dialog with a colour button beside OK and Cancel.
+bool QtDialogService::chooseFont(QFont &font, QColor &color)
 {
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, font, owner());
-    if (ok)
-        font = f;
-    return ok;
+    QDialog dialog(owner());
+    dialog.setWindowTitle(QStringLiteral("字体"));
+    auto *fonts = new QFontDialog(font, &dialog);
+    fonts->setOptions(QFontDialog::NoButtons);
+    fonts->setWindowFlags(Qt::Widget);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QPushButton *colorButton = buttons->addButton(QStringLiteral("颜色..."), QDialogButtonBox::ActionRole);
+    QColor chosen = color;
+    QObject::connect(colorButton, &QPushButton::clicked, &dialog, [&] {
+        const QColor c = QColorDialog::getColor(chosen, &dialog);
+        if (c.isValid())
+            chosen = c;
+    });
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(fonts);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    font = fonts->currentFont();
+    color = chosen;
+    return true;
 }
 
 bool QtDialogService::printDialog(QPrinter &printer, int pageCount)

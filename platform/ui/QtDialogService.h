@@ -11,8 +11,8 @@ public:
     void messageBox(const QString &text, const QString &caption, Icon icon) override;
     Answer question(const QString &text, const QString &caption, Icon icon) override;
     QString openFileName(const QString &filter, const QString &title) override;
-    QString saveFileName(const QString &filter, const QString &title) override;
-    bool chooseFont(QFont &font) override;
+    QString saveFileName(const QString &filter, const QString &title, const QString &defaultExt) override;
+    bool chooseFont(QFont &font, QColor &color) override;
     bool printDialog(QPrinter &printer, int pageCount) override;
     bool pageSetup(QPrinter &printer) override;
 };

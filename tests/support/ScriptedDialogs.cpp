@@ -62,21 +62,24 @@ QString ScriptedDialogs::openFileName(const QString &filter, const QString &titl
     return m_files.isEmpty() ? QString() : m_files.takeFirst();
 }
 
-QString ScriptedDialogs::saveFileName(const QString &filter, const QString &title)
+QString ScriptedDialogs::saveFileName(const QString &filter, const QString &title, const QString &defaultExt)
 {
     record(QStringLiteral("save"), filter, title);
-    return m_files.isEmpty() ? QString() : m_files.takeFirst();
+    return m_files.isEmpty() ? QString() : withDefaultExt(m_files.takeFirst(), defaultExt);
 }
 
-bool ScriptedDialogs::chooseFont(QFont &font)
+bool ScriptedDialogs::chooseFont(QFont &font, QColor &color)
 {
     record(QStringLiteral("font"), font.family());
     if (m_fonts.isEmpty())
         return false;
-    const auto f = m_fonts.takeFirst();
-    if (f.second)
-        font = f.first;
-    return f.second;
+    const Font f = m_fonts.takeFirst();
+    if (f.ok) {
+        font = f.font;
+        if (f.color.isValid())
+            color = f.color;
+    }
+    return f.ok;
 }
 
 bool ScriptedDialogs::printDialog(QPrinter &printer, int pageCount)

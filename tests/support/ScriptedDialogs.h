@@ -27,7 +27,10 @@ public:
     // Scripted answers, taken in order by the dialogs of their kind.
     void answerQuestion(Answer a) { m_answers << a; }
     void answerFile(const QString &path) { m_files << path; }
-    void answerFont(const QFont &font, bool ok = true) { m_fonts << qMakePair(font, ok); }
+    void answerFont(const QFont &font, bool ok = true, const QColor &color = QColor())
+    {
+        m_fonts << Font{font, color, ok};
+    }
     // The print and page setup dialogs run the scripted function on the
     // printer (to choose an output file, a page range, copies, a paper) and
     // return its answer; with none left they are cancelled.
@@ -46,8 +49,10 @@ public:
     void messageBox(const QString &text, const QString &caption, Icon icon) override;
     Answer question(const QString &text, const QString &caption, Icon icon) override;
     QString openFileName(const QString &filter, const QString &title) override;
-    QString saveFileName(const QString &filter, const QString &title) override;
-    bool chooseFont(QFont &font) override;
+    // The scripted name gets the default extension as the real dialog gives it.
+    QString saveFileName(const QString &filter, const QString &title, const QString &defaultExt) override;
+    // The colour is left as it was when the scripted answer has none.
+    bool chooseFont(QFont &font, QColor &color) override;
     bool printDialog(QPrinter &printer, int pageCount) override;
     bool pageSetup(QPrinter &printer) override;
 
@@ -55,7 +60,12 @@ private:
     void record(const QString &kind, const QString &text, const QString &caption = QString());
     QList<Answer> m_answers;
     QStringList m_files;
-    QList<QPair<QFont, bool>> m_fonts;
+    struct Font {
+        QFont font;
+        QColor color;
+        bool ok;
+    };
+    QList<Font> m_fonts;
     QList<std::function<bool(QPrinter &)>> m_prints;
     QList<std::function<bool(QPrinter &)>> m_pageSetups;
     std::function<void(const Shown &)> m_onShow;

@@ -1,4 +1,4 @@
-#include "platform/data/TDBGridLink.h"
+#include "platform/ui/TDBGridLink.h"
 
 #include "platform/data/TFDGridModel.h"
 #include "platform/data/TFDQuery.h"
