@@ -1,10 +1,690 @@
 #include "printing/Tmaindy.h"
 
+#include "addressbook/Tkehuweihu.h"
+#include "core/Tlogin.h"
+#include "core/Tpassedit.h"
+#include "core/TreeUtils.h"
+#include "core/Tshuju.h"
+#include "designer/Tsheji.h"
+#include "platform/data/TFDQuery.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/TDBGridLink.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
 Tmaindy *maindy = nullptr;
+
+// ---------------------------------------------------------------------------
+// The field font's colour
+// ---------------------------------------------------------------------------
+
+// The platform's colour value: red in the lowest byte, then green, then
+// blue; a negative value names a system colour by its index in the lowest
+// byte. Only the window-text colour (index 8) is ever given here; any other
+// system colour is shown as the window text too.
+QColor TFontDialog::toQColor(qint32 value)
+{
+    if (value < 0)
+        return QApplication::palette().color(QPalette::WindowText);
+    const quint32 v = quint32(value);
+    return QColor(int(v & 0xff), int((v >> 8) & 0xff), int((v >> 16) & 0xff));
+}
+
+qint32 TFontDialog::fromQColor(const QColor &color)
+{
+    const QColor c = color.toRgb();
+    return qint32(quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16));
+}
+
+QColor TFontDialog::color() const { return toQColor(Color); }
+
+// ---------------------------------------------------------------------------
+// Building the window
+// ---------------------------------------------------------------------------
 
 Tmaindy::Tmaindy(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("maindy"));
     setWindowTitle(QStringLiteral("Zelqon快递打印"));
-    resize(1000, 700);
+
+    // Initial field font: Tahoma, height -11 (8 points), no style.
+    FontDialog1.Font = QFont(QStringLiteral("Tahoma"));
+    FontDialog1.Font.setPointSize(8);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(central);
+
+    buildTopBar();
+    layout->addWidget(pnl1);
+
+    PageControl1 = new QTabWidget(central);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(PageControl1, 1);
+
+    // The action list: every command of the window, each running its handler.
+    shua = makeAction(QStringLiteral("shua"), QStringLiteral("shua"), &Tmaindy::shuaExecute);
+    act2 = makeAction(QStringLiteral("act2"), QStringLiteral("act2"), &Tmaindy::act2Execute);
+    duziti = makeAction(QStringLiteral("duziti"), QStringLiteral("读入字体"), &Tmaindy::duzitiExecute);
+    chuansj = makeAction(QStringLiteral("chuansj"), QStringLiteral("收件人"), &Tmaindy::chuansjExecute);
+    fajianren = makeAction(QStringLiteral("fajianren"), QStringLiteral("发件人"), &Tmaindy::fajianrenExecute);
+    xuanzhong = makeAction(QStringLiteral("xuanzhong"), QStringLiteral("选中"), &Tmaindy::xuanzhongExecute);
+    duquanjian = makeAction(QStringLiteral("duquanjian"), QStringLiteral("读取"), &Tmaindy::duquanjianExecute);
+    shuaxiabiao = makeAction(QStringLiteral("shuaxiabiao"), QStringLiteral("刷新表"), &Tmaindy::shuaxiabiaoExecute);
+    baocundizhi = makeAction(QStringLiteral("baocundizhi"), QStringLiteral("保存"), &Tmaindy::baocundizhiExecute);
+    xiugai = makeAction(QStringLiteral("xiugai"), QStringLiteral("修改"), &Tmaindy::xiugaiExecute);
+    dayin = makeAction(QStringLiteral("dayin"), QStringLiteral("打印快递单"), &Tmaindy::dayinExecute);
+    zhongda = makeAction(QStringLiteral("zhongda"), QStringLiteral("重打"), &Tmaindy::zhongdaExecute);
+    daochumoban = makeAction(QStringLiteral("daochumoban"), QStringLiteral("导出模板"), &Tmaindy::daochumobanExecute);
+    daorushuju = makeAction(QStringLiteral("daorushuju"), QStringLiteral("导入数据"), &Tmaindy::daorushujuExecute);
+    daorudizhi = makeAction(QStringLiteral("daorudizhi"), QStringLiteral("导入地址"), &Tmaindy::daorudizhiExecute);
+    beifen = makeAction(QStringLiteral("beifen"), QStringLiteral("数据备份"), &Tmaindy::beifenExecute);
+    huifu = makeAction(QStringLiteral("huifu"), QStringLiteral("恢复数据"), &Tmaindy::huifuExecute);
+
+    buildTemplateTab();
+    buildRecipientTabs();
+    buildBatchTab();
+    buildListTab();
+    buildHistoryTab();
+    buildStatusBar();
+    buildMenu();
+    wireTabs();
+
+    resize(1100, 760);
+}
+
+Tmaindy::~Tmaindy() = default;
+
+QAction *Tmaindy::makeAction(const QString &name, const QString &caption, void (Tmaindy::*handler)())
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(name);
+    Guard::connect(action, &QAction::triggered, this, handler);
+    return action;
+}
+
+static QPushButton *button(const QString &caption, QWidget *parent, const QString &name)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A button that runs an action shows the action's caption.
+static QPushButton *actionButton(QAction *action, QWidget *parent, const QString &name)
+{
+    auto *b = button(action->text(), parent, name);
+    QObject::connect(b, &QPushButton::clicked, action, &QAction::trigger);
+    return b;
+}
+
+static QTableView *gridView(QWidget *parent, const QString &name)
+{
+    auto *view = new QTableView(parent);
+    view->setObjectName(name);
+    view->verticalHeader()->setDefaultSectionSize(22);
+    return view;
+}
+
+void Tmaindy::buildTopBar()
+{
+    pnl1 = new QWidget(this);
+    pnl1->setObjectName(QStringLiteral("pnl1"));
+    auto *bar = new QHBoxLayout(pnl1);
+    bar->setContentsMargins(6, 4, 6, 4);
+    Label1 = new QLabel(QStringLiteral("快递单宽高："), pnl1);
+    Label2 = new QLabel(QStringLiteral("宽："), pnl1);
+    Edit15 = new QLineEdit(QStringLiteral("210"), pnl1);
+    Edit15->setObjectName(QStringLiteral("Edit15"));
+    Edit15->setFixedWidth(50);
+    Label3 = new QLabel(QStringLiteral("MM     高："), pnl1);
+    Edit16 = new QLineEdit(QStringLiteral("120"), pnl1);
+    Edit16->setObjectName(QStringLiteral("Edit16"));
+    Edit16->setFixedWidth(50);
+    Label4 = new QLabel(QStringLiteral("MM "), pnl1);
+    Label5 = new QLabel(QStringLiteral("选择打印机： "), pnl1);
+    ComboBox4 = new QComboBox(pnl1);
+    ComboBox4->setObjectName(QStringLiteral("ComboBox4"));
+    ComboBox4->setEditable(true);
+    ComboBox4->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox4->setMinimumWidth(220);
+    Button1 = button(QStringLiteral("换字体"), pnl1, QStringLiteral("Button1"));
+    for (QWidget *w : {static_cast<QWidget *>(Label1), static_cast<QWidget *>(Label2),
+                       static_cast<QWidget *>(Edit15), static_cast<QWidget *>(Label3),
+                       static_cast<QWidget *>(Edit16), static_cast<QWidget *>(Label4),
+                       static_cast<QWidget *>(Label5), static_cast<QWidget *>(ComboBox4),
+                       static_cast<QWidget *>(Button1)})
+        bar->addWidget(w);
+    bar->addStretch(1);
+
+    Guard::connect(Button1, &QPushButton::clicked, this, &Tmaindy::Button1Click);
+    // Only the user's changes of the text: a pick from the list or typing.
+    Guard::connect(ComboBox4, &QComboBox::activated, this, &Tmaindy::ComboBox4Change);
+    Guard::connect(ComboBox4->lineEdit(), &QLineEdit::textEdited, this, &Tmaindy::ComboBox4Change);
+}
+
+void Tmaindy::buildTemplateTab()
+{
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("快递单模板"));
+    auto *row = new QHBoxLayout(TabSheet1);
+    row->setContentsMargins(2, 2, 2, 2);
+
+    TreeView1 = new QTreeWidget(TabSheet1);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setFixedWidth(200);
+    row->addWidget(TreeView1);
+
+    ScrollBox1 = new QScrollArea(TabSheet1);
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    Panel2 = new QWidget;
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedSize(804, 519);
+    Panel2->setAutoFillBackground(true);
+    Image1 = new QLabel(Panel2);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 804, 519);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    WebBrowser1 = new QTextBrowser(Panel2);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setFixedSize(70, 70);
+    WebBrowser1->setFrameShape(QFrame::NoFrame);
+    WebBrowser1->setOpenLinks(false);
+    WebBrowser1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    WebBrowser1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Panel2->installEventFilter(this);
+    ScrollBox1->setWidget(Panel2);
+    ScrollBox1->setWidgetResizable(false);
+    row->addWidget(ScrollBox1, 1);
+
+    Guard::connect(TreeView1, &QTreeWidget::currentItemChanged, this, &Tmaindy::TreeView1Change);
+}
+
+// The small web view stays in the bottom right corner of the picture panel.
+bool Tmaindy::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Panel2 && event->type() == QEvent::Resize)
+        WebBrowser1->move(Panel2->width() - WebBrowser1->width(), Panel2->height() - WebBrowser1->height());
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Tmaindy::buildRecipientTabs()
+{
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("收件人"));
+    CheckListBox1 = new QListWidget(TabSheet2);
+    CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
+    CheckListBox1->setFixedWidth(160);
+    DBGrid1 = gridView(TabSheet2, QStringLiteral("DBGrid1"));
+    auto *row2 = new QHBoxLayout(TabSheet2);
+    row2->setContentsMargins(2, 2, 2, 2);
+    row2->addWidget(CheckListBox1);
+    row2->addWidget(DBGrid1, 1);
+
+    TabSheet3 = new QWidget;
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("发件人"));
+    CheckListBox2 = new QListWidget(TabSheet3);
+    CheckListBox2->setObjectName(QStringLiteral("CheckListBox2"));
+    CheckListBox2->setFixedWidth(160);
+    DBGrid2 = gridView(TabSheet3, QStringLiteral("DBGrid2"));
+    auto *row3 = new QHBoxLayout(TabSheet3);
+    row3->setContentsMargins(2, 2, 2, 2);
+    row3->addWidget(CheckListBox2);
+    row3->addWidget(DBGrid2, 1);
+
+    DataSource1 = new TDBGridLink(DBGrid1, shuju->FDQuery4);
+    DataSource2 = new TDBGridLink(DBGrid2, shuju->FDQuery5);
+
+    Guard::connect(CheckListBox1, &QListWidget::itemClicked, this, &Tmaindy::CheckListBox1Click);
+    Guard::connect(CheckListBox2, &QListWidget::itemClicked, this, &Tmaindy::CheckListBox2Click);
+    Guard::connect(DBGrid1, &QTableView::doubleClicked, this, &Tmaindy::chuansjExecute);
+    Guard::connect(DBGrid2, &QTableView::doubleClicked, this, &Tmaindy::fajianrenExecute);
+}
+
+void Tmaindy::buildBatchTab()
+{
+    TabSheet4 = new QWidget;
+    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("批量打印"));
+    auto *column = new QVBoxLayout(TabSheet4);
+    column->setContentsMargins(2, 2, 2, 2);
+    auto *top = new QHBoxLayout;
+    Label6 = new QLabel(QStringLiteral("收件人："), TabSheet4);
+    edit7 = new QLineEdit(TabSheet4);
+    edit7->setObjectName(QStringLiteral("edit7"));
+    Label7 = new QLabel(QStringLiteral("地址："), TabSheet4);
+    Edit8 = new QLineEdit(TabSheet4);
+    Edit8->setObjectName(QStringLiteral("Edit8"));
+    Label8 = new QLabel(QStringLiteral("手机："), TabSheet4);
+    Edit17 = new QLineEdit(TabSheet4);
+    Edit17->setObjectName(QStringLiteral("Edit17"));
+    Button3 = button(QStringLiteral("查找收件人"), TabSheet4, QStringLiteral("Button3"));
+    top->addWidget(Label6);
+    top->addWidget(edit7);
+    top->addWidget(Label7);
+    top->addWidget(Edit8, 2);
+    top->addWidget(Label8);
+    top->addWidget(Edit17);
+    top->addWidget(Button3);
+    top->addStretch(1);
+    column->addLayout(top);
+
+    DBGridEh1 = gridView(TabSheet4, QStringLiteral("DBGridEh1"));
+    DBGridEh1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    column->addWidget(DBGridEh1, 1);
+    DataSource3 = new TDBGridLink(DBGridEh1, shuju->FDQuery6);
+    DBGridEh1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(xuanzhong);
+    DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(DBGridEh1->viewport()->mapToGlobal(pos)); });
+
+    Guard::connect(Button3, &QPushButton::clicked, this, &Tmaindy::Button3Click);
+}
+
+void Tmaindy::buildListTab()
+{
+    ts1 = new QWidget;
+    ts1->setObjectName(QStringLiteral("ts1"));
+    PageControl1->addTab(ts1, QStringLiteral("打印列表"));
+    auto *column = new QVBoxLayout(ts1);
+    column->setContentsMargins(2, 2, 2, 2);
+
+    pnl3 = new QWidget(ts1);
+    pnl3->setObjectName(QStringLiteral("pnl3"));
+    auto *bar = new QHBoxLayout(pnl3);
+    bar->setContentsMargins(0, 0, 0, 0);
+    btn = actionButton(daochumoban, pnl3, QStringLiteral("btn"));
+    btn8 = actionButton(daorushuju, pnl3, QStringLiteral("btn8"));
+    btn4 = actionButton(baocundizhi, pnl3, QStringLiteral("btn4"));
+    lbl1 = new QLabel(QStringLiteral("地址或人名模糊查： "), pnl3);
+    edt1 = new QLineEdit(pnl3);
+    edt1->setObjectName(QStringLiteral("edt1"));
+    edt1->setFixedWidth(160);
+    btn1 = button(QStringLiteral("查询"), pnl3, QStringLiteral("btn1"));
+    btndayin = actionButton(dayin, pnl3, QStringLiteral("btndayin"));
+    btn9 = button(QStringLiteral("清空"), pnl3, QStringLiteral("btn9"));
+    for (QWidget *w : {static_cast<QWidget *>(btn), static_cast<QWidget *>(btn8),
+                       static_cast<QWidget *>(btn4), static_cast<QWidget *>(lbl1),
+                       static_cast<QWidget *>(edt1), static_cast<QWidget *>(btn1),
+                       static_cast<QWidget *>(btndayin), static_cast<QWidget *>(btn9)})
+        bar->addWidget(w);
+    bar->addStretch(1);
+    column->addWidget(pnl3);
+
+    // The entry panel places its lines itself, at fixed places.
+    pnl2 = new QWidget(ts1);
+    pnl2->setObjectName(QStringLiteral("pnl2"));
+    pnl2->setFixedHeight(312);
+    column->addWidget(pnl2);
+
+    dbgrdh1 = gridView(ts1, QStringLiteral("dbgrdh1"));
+    column->addWidget(dbgrdh1, 1);
+    ds1 = new TDBGridLink(dbgrdh1, shuju->FDQuery8);
+
+    pm1 = new QMenu(this);
+    pm1->setObjectName(QStringLiteral("pm1"));
+    N20 = pm1->addAction(xiugai->text());
+    N20->setObjectName(QStringLiteral("N20"));
+    connect(N20, &QAction::triggered, xiugai, &QAction::trigger);
+    N10 = pm1->addAction(QStringLiteral("删除"));
+    N10->setObjectName(QStringLiteral("N10"));
+    dbgrdh1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dbgrdh1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { pm1->popup(dbgrdh1->viewport()->mapToGlobal(pos)); });
+
+    Guard::connect(N10, &QAction::triggered, this, &Tmaindy::N10Click);
+    Guard::connect(btn1, &QPushButton::clicked, this, &Tmaindy::btn1Click);
+    Guard::connect(btn9, &QPushButton::clicked, this, &Tmaindy::btn9Click);
+    Guard::connect(dbgrdh1, &QTableView::doubleClicked, this, &Tmaindy::xiugaiExecute);
+}
+
+void Tmaindy::buildHistoryTab()
+{
+    ts2 = new QWidget;
+    ts2->setObjectName(QStringLiteral("ts2"));
+    PageControl1->addTab(ts2, QStringLiteral("打印历史"));
+    auto *column = new QVBoxLayout(ts2);
+    column->setContentsMargins(2, 2, 2, 2);
+    auto *bar = new QHBoxLayout;
+    lbl2 = new QLabel(QStringLiteral("人名，地址模糊查询："), ts2);
+    edt2 = new QLineEdit(ts2);
+    edt2->setObjectName(QStringLiteral("edt2"));
+    edt2->setFixedWidth(160);
+    btn2 = button(QStringLiteral("查询"), ts2, QStringLiteral("btn2"));
+    btn3 = button(QStringLiteral("清除打印记录"), ts2, QStringLiteral("btn3"));
+    btn5 = actionButton(zhongda, ts2, QStringLiteral("btn5"));
+    bar->addWidget(lbl2);
+    bar->addWidget(edt2);
+    bar->addWidget(btn2);
+    bar->addWidget(btn3);
+    bar->addWidget(btn5);
+    bar->addStretch(1);
+    column->addLayout(bar);
+    DBGridEh2 = gridView(ts2, QStringLiteral("DBGridEh2"));
+    column->addWidget(DBGridEh2, 1);
+    ds2 = new TDBGridLink(DBGridEh2, shuju->FDQuery9);
+
+    Guard::connect(btn2, &QPushButton::clicked, this, &Tmaindy::btn2Click);
+    Guard::connect(btn3, &QPushButton::clicked, this, &Tmaindy::btn3Click);
+    Guard::connect(DBGridEh2, &QTableView::doubleClicked, this, &Tmaindy::zhongdaExecute);
+}
+
+void Tmaindy::buildStatusBar()
+{
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(false);
+    const int widths[] = {70, 100, 200, 50, 50};
+    for (int w : widths) {
+        auto *panel = new QLabel(StatusBar1);
+        panel->setFixedWidth(w);
+        StatusBar1->addWidget(panel);
+        Panels << panel;
+    }
+    setStatusBar(StatusBar1);
+}
+
+void Tmaindy::buildMenu()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    N1 = bar->addMenu(QStringLiteral("模板管理"));
+    N7 = N1->addAction(QStringLiteral("设计模板"));
+    N2 = bar->addMenu(QStringLiteral("地址维护"));
+    N5 = N2->addAction(QStringLiteral("发件人地址"));
+    N6 = N2->addAction(QStringLiteral("收件人地址"));
+    Action11 = N2->addAction(daorudizhi->text());
+    N3 = bar->addMenu(QStringLiteral("数据维护"));
+    N25 = N3->addAction(QStringLiteral("密码修改"));
+    N26 = N3->addAction(huifu->text());
+    N27 = N3->addAction(beifen->text());
+    N4 = bar->addMenu(QStringLiteral("帮助"));
+    N12 = N4->addAction(QStringLiteral("关于"));
+    N13 = N4->addAction(QStringLiteral("官网"));
+    N14 = N4->addAction(QStringLiteral("使用说明"));
+
+    Guard::connect(N7, &QAction::triggered, this, &Tmaindy::N7Click);
+    Guard::connect(N5, &QAction::triggered, this, &Tmaindy::N5Click);
+    Guard::connect(N6, &QAction::triggered, this, &Tmaindy::N6Click);
+    connect(Action11, &QAction::triggered, daorudizhi, &QAction::trigger);
+    Guard::connect(N25, &QAction::triggered, this, &Tmaindy::N25Click);
+    connect(N26, &QAction::triggered, huifu, &QAction::trigger);
+    connect(N27, &QAction::triggered, beifen, &QAction::trigger);
+    Guard::connect(N12, &QAction::triggered, this, &Tmaindy::N12Click);
+    Guard::connect(N13, &QAction::triggered, this, &Tmaindy::N13Click);
+    Guard::connect(N14, &QAction::triggered, this, &Tmaindy::N14Click);
+}
+
+// The tab-change handler runs only for the user's change of tab; a tab
+// made active by code goes through setActiveTab.
+void Tmaindy::wireTabs()
+{
+    PageControl1->setCurrentIndex(0);
+    m_lastTab = 0;
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        m_lastTab = index;
+        if (m_codeTabChange > 0)
+            return;
+        Guard::run([this] { PageControl1Change(); });
+    });
+}
+
+void Tmaindy::setActiveTab(QWidget *tab)
+{
+    ++m_codeTabChange;
+    PageControl1->setCurrentWidget(tab);
+    --m_codeTabChange;
+}
+
+void Tmaindy::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        Guard::run([this] { FormShow(); });
+}
+
+void Tmaindy::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    Guard::run([this] { FormClose(); });
+}
+
+// ---------------------------------------------------------------------------
+// Frame: show, tree selection, menus, close
+// ---------------------------------------------------------------------------
+
+void Tmaindy::FormShow()
+{
+}
+
+// The login window is the application's main window: closing it ends the
+// program with every window still open.
+void Tmaindy::FormClose()
+{
+    login->close();
+}
+
+void Tmaindy::TreeView1Change()
+{
+}
+
+void Tmaindy::N5Click()
+{
+}
+
+void Tmaindy::N6Click()
+{
+}
+
+void Tmaindy::N7Click()
+{
+}
+
+void Tmaindy::N12Click()
+{
+}
+
+void Tmaindy::N13Click()
+{
+}
+
+void Tmaindy::N14Click()
+{
+}
+
+void Tmaindy::N25Click()
+{
+}
+
+// ---------------------------------------------------------------------------
+// Template view
+// ---------------------------------------------------------------------------
+
+void Tmaindy::shuaExecute()
+{
+}
+
+void Tmaindy::act2Execute()
+{
+}
+
+// ---------------------------------------------------------------------------
+// Waybill printing
+// ---------------------------------------------------------------------------
+
+void Tmaindy::dayinExecute()
+{
+}
+
+// ---------------------------------------------------------------------------
+// Filling the print list from the address book
+// ---------------------------------------------------------------------------
+
+// After every change of tab by the user.
+void Tmaindy::PageControl1Change()
+{
+    // 1. Every tab needs a selected template.
+    if (!TreeUtil || TreeUtil->getSelNodeIndex() == -1) {
+        ShowMessage(QStringLiteral("请先选择打印模板"));
+        setActiveTab(TabSheet1);
+        return;
+    }
+    QWidget *tab = PageControl1->currentWidget();
+    if (tab == ts1) {
+        // 2. "打印列表": the entry panel, then the list.
+        duquanjianExecute();
+        shuaxiabiaoExecute();
+    } else if (tab == TabSheet4) {
+        // 3. "批量打印": every address of every recipient contact.
+    } else if (tab == TabSheet2 || tab == TabSheet3) {
+        // 4. "收件人" or "发件人": both name lists.
+    }
+    // 5. "快递单模板" and "打印历史": nothing more.
+}
+
+void Tmaindy::CheckListBox1Click()
+{
+}
+
+void Tmaindy::CheckListBox2Click()
+{
+}
+
+void Tmaindy::chuansjExecute()
+{
+}
+
+void Tmaindy::fajianrenExecute()
+{
+}
+
+void Tmaindy::Button3Click()
+{
+}
+
+void Tmaindy::xuanzhongExecute()
+{
+}
+
+// ---------------------------------------------------------------------------
+// Entry panel and list maintenance
+// ---------------------------------------------------------------------------
+
+void Tmaindy::duquanjianExecute()
+{
+}
+
+void Tmaindy::shuaxiabiaoExecute()
+{
+}
+
+void Tmaindy::xiugaiExecute()
+{
+}
+
+void Tmaindy::baocundizhiExecute()
+{
+}
+
+void Tmaindy::N10Click()
+{
+}
+
+void Tmaindy::btn1Click()
+{
+}
+
+// ---------------------------------------------------------------------------
+// Print history
+// ---------------------------------------------------------------------------
+
+void Tmaindy::btn9Click()
+{
+}
+
+void Tmaindy::btn2Click()
+{
+}
+
+void Tmaindy::btn3Click()
+{
+}
+
+void Tmaindy::zhongdaExecute()
+{
+}
+
+// ---------------------------------------------------------------------------
+// Spreadsheet exchange
+// ---------------------------------------------------------------------------
+
+void Tmaindy::daochumobanExecute()
+{
+}
+
+void Tmaindy::daorushujuExecute()
+{
+}
+
+void Tmaindy::daorudizhiExecute()
+{
+}
+
+// ---------------------------------------------------------------------------
+// Settings: field font and printer; backup and restore
+// ---------------------------------------------------------------------------
+
+void Tmaindy::duzitiExecute()
+{
+}
+
+void Tmaindy::Button1Click()
+{
+}
+
+void Tmaindy::ComboBox4Change()
+{
+}
+
+void Tmaindy::beifenExecute()
+{
+}
+
+void Tmaindy::huifuExecute()
+{
 }

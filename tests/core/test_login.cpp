@@ -175,9 +175,9 @@ private slots:
         TempWorkDir dir;
         ScriptedDialogs dialogs;
         Run run;
-        maindy->show();
-        maindy->close();            // any other window only hides
-        QVERIFY(!maindy->isVisible());
+        passedit->show();           // any other window only hides
+        passedit->close();
+        QVERIFY(!passedit->isVisible());
         QTimer::singleShot(0, login, &QWidget::close);
         QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
         QCOMPARE(QCoreApplication::exec(), 0);
