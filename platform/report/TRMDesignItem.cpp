@@ -3,6 +3,8 @@
 #include "platform/report/TRMBandMasterData.h"
 #include "platform/report/TRMMemoView.h"
 #include "platform/report/TRMPictureView.h"
+#include "platform/report/TRMPreparedReport.h"
+#include "platform/report/TRMRenderer.h"
 
 #include <QCursor>
 #include <QGraphicsSceneMouseEvent>
@@ -22,6 +24,12 @@ QRectF TRMDesignItem::boundingRect() const
     return QRectF(QPointF(0, 0), m_size).adjusted(-1, -1, kGrip, kGrip);
 }
 
+void TRMDesignItem::paintContent(QPainter *painter) const
+{
+    const TRMPreparedReport sheet = TRMPreparedReport::ofView(*m_view);
+    TRMRenderer::drawPage(*painter, sheet, 0, QPointF(0, 0), 1.0, false);
+}
+
 void TRMDesignItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     const QRectF r(QPointF(0, 0), m_size);
@@ -31,31 +39,13 @@ void TRMDesignItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, Q
         painter->setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 8));
         painter->drawText(r.adjusted(3, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
                           QStringLiteral("主项数据：") + band->DataSetName);
-    } else if (auto *pic = dynamic_cast<TRMPictureView *>(m_view)) {
-        if (!pic->Picture.isNull())
-            painter->drawImage(r, pic->Picture);
-        painter->setPen(QPen(Qt::gray, 1, Qt::DotLine));
+    } else {
+        // The outline shows where a box without frames lies; the object
+        // is drawn over it.
+        painter->setPen(QPen(Qt::lightGray, 0, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
         painter->drawRect(r);
-    } else if (auto *memo = dynamic_cast<TRMMemoView *>(m_view)) {
-        // The font's size in points is its size on paper: 96 pixels an inch.
-        QFont f(memo->Font);
-        if (f.pointSizeF() > 0)
-            f.setPixelSize(qMax(1, qRound(f.pointSizeF() * 96.0 / 72.0)));
-        painter->setFont(f);
-        painter->setPen(memo->FontColor);
-        painter->drawText(r, Qt::AlignLeft | Qt::AlignTop | (memo->WordWrap ? Qt::TextWordWrap : 0),
-                          memo->Memo.join(QLatin1Char('\n')));
-        painter->setPen(QPen(Qt::lightGray, 1, Qt::DotLine));
-        painter->drawRect(r);
-        painter->setPen(QPen(Qt::black, 1));
-        if (memo->LeftFrame)
-            painter->drawLine(r.topLeft(), r.bottomLeft());
-        if (memo->TopFrame)
-            painter->drawLine(r.topLeft(), r.topRight());
-        if (memo->RightFrame)
-            painter->drawLine(r.topRight(), r.bottomRight());
-        if (memo->BottomFrame)
-            painter->drawLine(r.bottomLeft(), r.bottomRight());
+        paintContent(painter);
     }
     if (isSelected()) {
         painter->setPen(QPen(Qt::blue, 1, Qt::DashLine));

@@ -15,6 +15,9 @@ public:
     TRMView *view() const { return m_view; }
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    // The object itself, as the report's renderer draws it on every page,
+    // with its top-left corner at (0, 0); paint adds the designer's marks.
+    void paintContent(QPainter *painter) const;
     // Sets the object's size in screen pixels (as a drag of the grip does).
     void resizeTo(const QSizeF &size);
 

@@ -1,5 +1,8 @@
 #include "platform/report/TRMPreparedReport.h"
 
+#include "platform/report/TRMMemoView.h"
+#include "platform/report/TRMPictureView.h"
+
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
@@ -89,6 +92,51 @@ bool TRMPreparedReport::Piece::operator==(const Piece &o) const
         && slot == o.slot && picture == o.picture;
 }
 
+bool TRMPreparedReport::pieceOf(const TRMView &v, Piece *piece)
+{
+    *piece = Piece();
+    piece->printable = v.Printable;
+    piece->rect = QRectF(v.spLeft(), v.spTop(), v.spWidth(), v.spHeight());
+    if (auto *pic = dynamic_cast<const TRMPictureView *>(&v)) {
+        piece->kind = Piece::Picture;
+        if (!pic->Picture.isNull()) {
+            piece->picture = pictures.size();
+            pictures.append(pic->Picture);
+        }
+        return true;
+    }
+    if (auto *memo = dynamic_cast<const TRMMemoView *>(&v)) {
+        piece->font = memo->Font;
+        piece->color = memo->FontColor;
+        piece->wordWrap = memo->WordWrap;
+        piece->frames = (memo->LeftFrame ? FrameLeft : 0) | (memo->TopFrame ? FrameTop : 0)
+            | (memo->RightFrame ? FrameRight : 0) | (memo->BottomFrame ? FrameBottom : 0);
+        piece->text = memo->Memo.join(QLatin1Char('\n'));
+        return true;
+    }
+    return false;
+}
+
+TRMPreparedReport TRMPreparedReport::ofView(const TRMView &view)
+{
+    TRMPreparedReport out;
+    Paper paper;
+    paper.width = qMax(1, qRound(pixelsToTenths(view.spWidth())));
+    paper.height = qMax(1, qRound(pixelsToTenths(view.spHeight())));
+    out.papers.append(paper);
+    Layout layout;
+    Piece piece;
+    if (out.pieceOf(view, &piece)) {
+        piece.rect.moveTopLeft(QPointF(0, 0));
+        layout.pieces.append(piece);
+    }
+    out.layouts.append(layout);
+    Page page;
+    page.bands.append(Band());
+    out.pages.append(page);
+    return out;
+}
+
 QSizeF TRMPreparedReport::paperPixels(int page) const
 {
     const Paper &p = papers.at(pages.at(page).paper);
@@ -112,6 +160,44 @@ QStringList TRMPreparedReport::texts(int page) const
             if (p.kind == Piece::Text)
                 out << textOf(page, b, p);
     return out;
+}
+
+bool TRMPreparedReport::consistent() const
+{
+    const int kLargestPaper = 100000;   // ten metres, in tenths of a millimetre
+    for (const Paper &p : papers)
+        if (p.width <= 0 || p.height <= 0 || p.width > kLargestPaper || p.height > kLargestPaper)
+            return false;
+    for (const Layout &l : layouts) {
+        if (l.slotCount < 0)
+            return false;
+        for (const Piece &piece : l.pieces) {
+            if (!qIsFinite(piece.rect.x()) || !qIsFinite(piece.rect.y())
+                || !qIsFinite(piece.rect.width()) || !qIsFinite(piece.rect.height()))
+                return false;
+            if (piece.kind == Piece::Text) {
+                if (piece.slot < -1 || piece.slot >= l.slotCount)
+                    return false;
+            } else if (piece.kind == Piece::Picture) {
+                if (piece.picture < -1 || piece.picture >= pictures.size())
+                    return false;
+            } else {
+                return false;
+            }
+        }
+    }
+    for (const Page &p : pages) {
+        if (p.paper < 0 || p.paper >= papers.size())
+            return false;
+        for (const Band &band : p.bands) {
+            if (band.layout < 0 || band.layout >= layouts.size() || !qIsFinite(band.dy))
+                return false;
+            if (band.firstValue < 0
+                || qint64(band.firstValue) + layouts.at(band.layout).slotCount > p.values.size())
+                return false;
+        }
+    }
+    return true;
 }
 
 bool TRMPreparedReport::operator==(const TRMPreparedReport &o) const
@@ -161,17 +247,9 @@ void TRMPreparedReport::LoadFromFile(const QString &fileName)
     b >> r.papers >> r.layouts >> r.pictures >> r.pages >> r.missingFields;
     if (b.status() != QDataStream::Ok)
         throw notReport;
-    // Every index must point inside the file's own tables.
-    for (const Page &p : r.pages) {
-        if (p.paper < 0 || p.paper >= r.papers.size())
-            throw notReport;
-        for (const Band &band : p.bands)
-            if (band.layout < 0 || band.layout >= r.layouts.size())
-                throw notReport;
-    }
-    for (const Layout &l : r.layouts)
-        for (const Piece &piece : l.pieces)
-            if (piece.picture >= r.pictures.size())
-                throw notReport;
+    // Every index must point inside the file's own tables, and every size
+    // must be one that can be drawn.
+    if (!r.consistent())
+        throw notReport;
     *this = std::move(r);
 }

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVector>
 
+class TRMView;
+
 // A prepared report: the pages as they print, made of simple pieces (text
 // boxes and pictures). A band's pieces are kept once, as a layout, and each
 // page keeps only where it placed the layouts and the values of their bound
@@ -81,11 +83,23 @@ public:
     QStringList texts(int page) const;
 
     bool operator==(const TRMPreparedReport &o) const;
+    // Every index points inside the report's own tables and every paper has
+    // a size that can be drawn.
+    bool consistent() const;
 
     // The engine's own file of prepared pages; LoadFromFile throws
     // std::runtime_error when the file is not one.
     void SaveToFile(const QString &fileName) const;
     void LoadFromFile(const QString &fileName);
 
+    // The piece that draws a view where it stands (a text box with its Memo
+    // lines, a picture added to the pictures); false for a view that draws
+    // nothing of its own, such as a band.
+    bool pieceOf(const TRMView &view, Piece *piece);
+    // A page of the view's own size on which the view alone stands at (0, 0),
+    // as the designer draws it.
+    static TRMPreparedReport ofView(const TRMView &view);
+
     static double tenthsToPixels(double tenths) { return tenths / 254.0 * 96.0; }
+    static double pixelsToTenths(double pixels) { return pixels / 96.0 * 254.0; }
 };

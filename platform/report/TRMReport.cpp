@@ -7,7 +7,6 @@
 #include "platform/report/TRMDesigner.h"
 #include "platform/report/TRMDesignerForm.h"
 #include "platform/report/TRMMemoView.h"
-#include "platform/report/TRMPictureView.h"
 #include "platform/report/TRMPreparedReport.h"
 #include "platform/report/TRMPreviewForm.h"
 #include "platform/report/TRMReportPage.h"
@@ -108,41 +107,25 @@ private:
     void addPiece(TRMPreparedReport::Layout &layout, std::vector<Binding> &bindings, TRMView *v)
     {
         TRMPreparedReport::Piece piece;
-        piece.printable = v->Printable;
-        piece.rect = QRectF(v->spLeft(), v->spTop(), v->spWidth(), v->spHeight());
-        if (auto *pic = dynamic_cast<TRMPictureView *>(v)) {
-            piece.kind = TRMPreparedReport::Piece::Picture;
-            if (!pic->Picture.isNull()) {
-                piece.picture = m_out.pictures.size();
-                m_out.pictures.append(pic->Picture);
-            }
-        } else if (auto *memo = dynamic_cast<TRMMemoView *>(v)) {
-            piece.font = memo->Font;
-            piece.color = memo->FontColor;
-            piece.wordWrap = memo->WordWrap;
-            piece.frames = (memo->LeftFrame ? TRMPreparedReport::FrameLeft : 0)
-                | (memo->TopFrame ? TRMPreparedReport::FrameTop : 0)
-                | (memo->RightFrame ? TRMPreparedReport::FrameRight : 0)
-                | (memo->BottomFrame ? TRMPreparedReport::FrameBottom : 0);
-            QString dsName, field;
-            if (!memo->DataField().isEmpty()
-                && TRMMemoView::parseField(memo->DataField(), &dsName, &field)) {
-                Binding bind;
-                bind.query = queryOf(dsName);
-                if (bind.query && bind.query->Active())
-                    bind.column = bind.query->fieldIndex(field);
-                if (bind.column < 0) {
-                    const QString name = dsName + QStringLiteral(".\"") + field + QLatin1Char('"');
-                    if (!m_out.missingFields.contains(name))
-                        m_out.missingFields.append(name);
-                }
-                piece.slot = layout.slotCount++;
-                bindings.push_back(bind);
-            } else {
-                piece.text = memo->Memo.join(QLatin1Char('\n'));
-            }
-        } else {
+        if (!m_out.pieceOf(*v, &piece))
             return;
+        auto *memo = dynamic_cast<TRMMemoView *>(v);
+        QString dsName, field;
+        if (memo && !memo->DataField().isEmpty()
+            && TRMMemoView::parseField(memo->DataField(), &dsName, &field)) {
+            // A bound box prints its column's value and only that value.
+            piece.text.clear();
+            Binding bind;
+            bind.query = queryOf(dsName);
+            if (bind.query && bind.query->Active())
+                bind.column = bind.query->fieldIndex(field);
+            if (bind.column < 0) {
+                const QString name = dsName + QStringLiteral(".\"") + field + QLatin1Char('"');
+                if (!m_out.missingFields.contains(name))
+                    m_out.missingFields.append(name);
+            }
+            piece.slot = layout.slotCount++;
+            bindings.push_back(bind);
         }
         layout.pieces.append(piece);
     }

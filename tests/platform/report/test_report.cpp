@@ -84,6 +84,56 @@ QImage renderPage(const TRMPreparedReport &r, int page, bool printing)
     return img;
 }
 
+// Whether any pixel of the band of rows (or columns) around 'at' is dark.
+bool darkNear(const QImage &img, bool horizontal, int at, int from, int to)
+{
+    for (int k = at - 2; k <= at + 2; ++k)
+        for (int t = from; t <= to; ++t) {
+            const QColor c = horizontal ? img.pixelColor(t, k) : img.pixelColor(k, t);
+            if (c.lightness() < 128)
+                return true;
+        }
+    return false;
+}
+
+// A page of its own with one unbound text box on it.
+TRMMemoView *addBox(TRMReport &report, const QRectF &at)
+{
+    TRMReportPage *page = report.Pages.AddReportPage();
+    page->ChangePaper(256, 800, 400, 0, rmpoPortrait);
+    auto *m = new TRMMemoView(page);
+    m->SetspBounds(at.x(), at.y(), at.width(), at.height());
+    return m;
+}
+
+// What the designer shows of every object of the report's first page but
+// bands, without its marks, each at its place in page order.
+QImage designerImage(TRMReport &report)
+{
+    TRMDesigner designer;
+    report.DesignReport();
+    TRMDesignerForm *form = report.DesignerForm();
+    const TRMReportPage *page = report.Pages.Pages(0);
+    QImage img(QSizeF(TRMPreparedReport::tenthsToPixels(page->PaperWidth()),
+                      TRMPreparedReport::tenthsToPixels(page->PaperHeight())).toSize(),
+               QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    const QList<TRMDesignItem *> items = form->designItems();
+    for (int i = 0; i < page->Count(); ++i)
+        for (TRMDesignItem *item : items)
+            if (item->view() == page->Objects(i)) {
+                p.save();
+                p.translate(item->pos());
+                item->paintContent(&p);
+                p.restore();
+            }
+    p.end();
+    form->close();
+    delete form;
+    return img;
+}
+
 QFont fieldFont()
 {
     QFont f(QStringLiteral("WenQuanYi Micro Hei"));
@@ -328,6 +378,116 @@ private slots:
         QVERIFY(loaded == *pages);
     }
 
+    void framesDrawOnTheirOwnSide_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::newRow("left") << int(TRMPreparedReport::FrameLeft);
+        QTest::newRow("top") << int(TRMPreparedReport::FrameTop);
+        QTest::newRow("right") << int(TRMPreparedReport::FrameRight);
+        QTest::newRow("bottom") << int(TRMPreparedReport::FrameBottom);
+    }
+
+    void framesDrawOnTheirOwnSide()
+    {
+        QFETCH(int, side);
+        TRMReport report;
+        const QRect box(40, 30, 120, 50);
+        TRMMemoView *m = addBox(report, box);
+        m->LeftFrame = side == TRMPreparedReport::FrameLeft;
+        m->TopFrame = side == TRMPreparedReport::FrameTop;
+        m->RightFrame = side == TRMPreparedReport::FrameRight;
+        m->BottomFrame = side == TRMPreparedReport::FrameBottom;
+        const QImage printed = renderPage(*report.PrepareReport(), 0, true);
+        // The designer draws the same box the same way.
+        const QImage designed = designerImage(report);
+        for (const QImage &img : {printed, designed}) {
+            const int midX = box.center().x(), midY = box.center().y();
+            QCOMPARE(darkNear(img, true, box.top(), midX - 10, midX + 10),
+                     side == TRMPreparedReport::FrameTop);
+            QCOMPARE(darkNear(img, true, box.top() + box.height(), midX - 10, midX + 10),
+                     side == TRMPreparedReport::FrameBottom);
+            QCOMPARE(darkNear(img, false, box.left(), midY - 5, midY + 5),
+                     side == TRMPreparedReport::FrameLeft);
+            QCOMPARE(darkNear(img, false, box.left() + box.width(), midY - 5, midY + 5),
+                     side == TRMPreparedReport::FrameRight);
+        }
+    }
+
+    void designerDrawsWhatThePreviewDraws()
+    {
+        // Pictures, frames, fonts in points and in pixels, colours and wrapped
+        // lines: the designer's objects are the preview's, pixel for pixel.
+        TRMReport report;
+        TRMMemoView *a = addBox(report, QRectF(30, 20, 110, 70));
+        TRMReportPage *page = report.Pages.Pages(0);
+        auto *pic = new TRMPictureView(page);
+        pic->SetspBounds(150, 10, 120, 80);
+        pic->Picture = waybill::formPicture(240, 160);
+        a->Memo << QStringLiteral("海淀区中关村大街二十七号院三号楼") << QStringLiteral("second line");
+        a->Font = QFont(QStringLiteral("WenQuanYi Micro Hei"));
+        a->Font.setPointSize(11);
+        a->Font.setBold(true);
+        a->FontColor = QColor(152, 24, 18);
+        a->WordWrap = true;
+        a->BottomFrame = a->LeftFrame = true;
+        auto *b = new TRMMemoView(page);
+        b->SetspBounds(160, 95, 140, 40);
+        b->Memo << QStringLiteral("张伟 13800000000");
+        b->Font = QFont(QStringLiteral("WenQuanYi Micro Hei"));
+        b->Font.setPixelSize(15);
+        b->TopFrame = b->RightFrame = true;
+        const QImage preview = renderPage(*report.PrepareReport(), 0, false);
+        QCOMPARE(designerImage(report), preview);
+    }
+
+    void damagedReportFileIsRefused_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::newRow("band's layout past the end") << 0;
+        QTest::newRow("band's layout negative") << 1;
+        QTest::newRow("page's paper past the end") << 2;
+        QTest::newRow("band's values past the page's") << 3;
+        QTest::newRow("band's values start negative") << 4;
+        QTest::newRow("piece's value past its layout's") << 5;
+        QTest::newRow("picture past the end") << 6;
+        QTest::newRow("paper of no width") << 7;
+        QTest::newRow("piece of no known kind") << 8;
+    }
+
+    void damagedReportFileIsRefused()
+    {
+        QFETCH(int, damage);
+        Fixture fx(2);
+        fx.build();
+        auto pages = fx.report.PrepareReport();
+        TRMPreparedReport bad = *pages;
+        TRMPreparedReport::Band &band = bad.pages[1].bands[1];
+        TRMPreparedReport::Layout &layout = bad.layouts[band.layout];
+        switch (damage) {
+        case 0: band.layout = bad.layouts.size(); break;
+        case 1: band.layout = -1; break;
+        case 2: bad.pages[1].paper = 1; break;
+        case 3: band.firstValue = 1; break;
+        case 4: band.firstValue = -1; break;
+        case 5: layout.pieces.last().slot = layout.slotCount; break;
+        case 6: bad.layouts[0].pieces[0].picture = 1; break;
+        case 7: bad.papers[0].width = 0; break;
+        case 8: layout.pieces.last().kind = TRMPreparedReport::Piece::Kind(7); break;
+        }
+        QVERIFY(!bad.consistent());
+        const QString file = fx.dir.file(QStringLiteral("bad.rmp"));
+        bad.SaveToFile(file);
+
+        TRMPreparedReport loaded = *pages;
+        try {
+            loaded.LoadFromFile(file);
+            QFAIL("a damaged file loaded");
+        } catch (const std::runtime_error &e) {
+            QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("不是报表文件")));
+        }
+        QVERIFY(loaded == *pages);
+    }
+
     void nonPrintablePictureShowsOnScreenOnly()
     {
         Fixture fx(1);
@@ -478,6 +638,34 @@ private slots:
         QCOMPARE(preview->report()->papers.first().width, 2100);
         QCOMPARE(preview->report()->papers.first().height, 2970);
         QCOMPARE(preview->report()->texts(0), fx.report.PreparedReport()->texts(0));
+    }
+
+    void collatedCopiesComePageAfterPage_data()
+    {
+        QTest::addColumn<bool>("collate");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("collated") << true << QStringList{"1", "2", "1", "2"};
+        QTest::newRow("not collated") << false << QStringList{"1", "1", "2", "2"};
+    }
+
+    void collatedCopiesComePageAfterPage()
+    {
+        QFETCH(bool, collate);
+        QFETCH(QStringList, order);
+        Fixture fx(2);
+        fx.build();
+        QPrinter printer(QPrinter::HighResolution);
+        const QString file = fx.dir.file(QStringLiteral("copies.pdf"));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        printer.setCopyCount(2);
+        printer.setCollateCopies(collate);
+        TRMOutput::print(*fx.report.PrepareReport(), printer);
+        QStringList names;
+        for (const Word &w : pdfWords(file))
+            if (w.text.startsWith(QStringLiteral("张伟")))
+                names << w.text.mid(2);
+        QCOMPARE(names, order);
     }
 
     void designerShowsMovesAndResizesObjects()
