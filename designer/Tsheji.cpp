@@ -1,10 +1,332 @@
 #include "designer/Tsheji.h"
 
+#include "core/TemplatePicture.h"
+#include "core/Tlogin.h"
+#include "core/TreeFillThrd.h"
+#include "core/TreeUtils.h"
+#include "core/Tshuju.h"
+#include "platform/data/TFDQuery.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/TImage.h"
+#include "platform/ui/TTreeView.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+
 Tsheji *sheji = nullptr;
 
-Tsheji::Tsheji(QWidget *parent) : QWidget(parent)
+namespace {
+
+const QString kJpegFilter = QStringLiteral("图片(*.JPG)|*.JPG");
+const QString kJpegTitle = QStringLiteral("请选择相应的图片文件");
+
+QString makerPage(const QString &path)
+{
+    return QStringLiteral("https://") + Maker::web() + path;
+}
+
+} // namespace
+
+Tsheji::Tsheji(QWidget *parent)
+    : QMainWindow(parent),
+      Label1(new QLabel(QStringLiteral("请输入标题:"))),
+      edtCaption(new QLineEdit),
+      btnAdd(new QPushButton(QStringLiteral("添加快递"))),
+      Edit15(new QLineEdit(QStringLiteral("210"))),
+      Edit16(new QLineEdit(QStringLiteral("120"))),
+      Button5(new QPushButton(QStringLiteral("修改底图 "))),
+      Button6(new QPushButton(QStringLiteral("保存数据 "))),
+      btn6(new QPushButton(QStringLiteral("打印预览"))),
+      TreeView1(new TTreeView),
+      PopupMenu1(new QMenu(this)),
+      lblNodeCaption(new QLabel(QStringLiteral("请选择"))),
+      lblNodeIndex(new QLabel(QStringLiteral("请选择"))),
+      lblParentCaption(new QLabel(QStringLiteral("请选择"))),
+      lblParentIndex(new QLabel(QStringLiteral("请选择"))),
+      rzpgcntrl1(new QTabWidget),
+      TabSheet1(new QWidget),
+      TabSheet2(new QWidget),
+      ScrollBox1(new QScrollArea),
+      Panel2(new QWidget),
+      Image1(new TImage(Panel2)),
+      StatusBar1(new QStatusBar)
 {
     setObjectName(QStringLiteral("sheji"));
     setWindowTitle(QStringLiteral("Zelqon快递单设计"));
-    resize(1000, 700);
+
+    // Menus
+    QMenu *system = menuBar()->addMenu(QStringLiteral("系统设置"));
+    MenuItem2 = system->addAction(QStringLiteral("退出"));
+    QMenu *backup = menuBar()->addMenu(QStringLiteral("数据备份"));
+    N5 = backup->addAction(QStringLiteral("备份"));
+    N6 = backup->addAction(QStringLiteral("恢复备份"));
+    QMenu *help = menuBar()->addMenu(QStringLiteral("帮助"));
+    N8 = help->addAction(QStringLiteral("关于"));
+    N16 = help->addAction(QStringLiteral("问题反馈"));
+    N17 = help->addAction(QStringLiteral("官方主页"));
+
+    // Top bar
+    for (QPushButton *b : {btnAdd, Button5, Button6, btn6})
+        b->setAutoDefault(false);
+    Edit15->setMaximumWidth(60);
+    Edit16->setMaximumWidth(60);
+    edtCaption->setMaximumWidth(160);
+    auto *top = new QHBoxLayout;
+    top->addWidget(Label1);
+    top->addWidget(edtCaption);
+    top->addWidget(btnAdd);
+    top->addSpacing(12);
+    top->addWidget(new QLabel(QStringLiteral("快递单宽高：")));
+    top->addWidget(new QLabel(QStringLiteral("宽：")));
+    top->addWidget(Edit15);
+    top->addWidget(new QLabel(QStringLiteral("MM     高：")));
+    top->addWidget(Edit16);
+    top->addWidget(new QLabel(QStringLiteral("MM ")));
+    top->addSpacing(12);
+    top->addWidget(Button5);
+    top->addWidget(Button6);
+    top->addWidget(btn6);
+    top->addStretch(1);
+
+    // Template tree with its popup
+    acAdd = PopupMenu1->addAction(QStringLiteral("添加分类"));
+    acAddChild = PopupMenu1->addAction(QStringLiteral("添加子分类"));
+    acEdit = PopupMenu1->addAction(QStringLiteral("编辑分类"));
+    PopupMenu1->addSeparator();
+    acDelete = PopupMenu1->addAction(QStringLiteral("删除分类"));
+    TreeView1->PopupMenu = PopupMenu1;
+    TreeView1->setMinimumWidth(180);
+    TreeView1->setMaximumWidth(260);
+
+    // Layout panel: the picture at its top left corner
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->resize(878, 409);
+    Image1->setGeometry(0, 0, 872, 400);
+    ScrollBox1->setWidget(Panel2);
+    ScrollBox1->setWidgetResizable(false);
+    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto *layoutTab = new QVBoxLayout(TabSheet1);
+    layoutTab->setContentsMargins(0, 0, 0, 0);
+    layoutTab->addWidget(ScrollBox1);
+    rzpgcntrl1->addTab(TabSheet1, QStringLiteral("打印排版"));
+    rzpgcntrl1->addTab(TabSheet2, QStringLiteral("打印元素"));
+    rzpgcntrl1->setCurrentIndex(0);
+
+    // Bottom panel
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("分类名称：")));
+    bottom->addWidget(lblNodeCaption);
+    bottom->addSpacing(16);
+    bottom->addWidget(new QLabel(QStringLiteral("分类编号：")));
+    bottom->addWidget(lblNodeIndex);
+    bottom->addSpacing(16);
+    bottom->addWidget(new QLabel(QStringLiteral("上级分类：")));
+    bottom->addWidget(lblParentCaption);
+    bottom->addSpacing(16);
+    bottom->addWidget(new QLabel(QStringLiteral("上级编号：")));
+    bottom->addWidget(lblParentIndex);
+    bottom->addStretch(1);
+
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(TreeView1);
+    middle->addWidget(rzpgcntrl1, 1);
+
+    auto *central = new QWidget;
+    auto *main = new QVBoxLayout(central);
+    main->addLayout(top);
+    main->addLayout(middle, 1);
+    main->addLayout(bottom);
+    setCentralWidget(central);
+
+    for (int i = 0; i < 5; ++i) {
+        auto *panel = new QLabel(StatusBar1);
+        StatusBar1->addWidget(panel, i == 2 ? 2 : 1);
+        Panels << panel;
+    }
+    StatusBar1->setSizeGripEnabled(false);
+    setStatusBar(StatusBar1);
+    resize(1140, 720);
+
+    // Handlers
+    Guard::connect(btnAdd, &QPushButton::clicked, this, &Tsheji::acAddExecute);
+    Guard::connect(acAdd, &QAction::triggered, this, &Tsheji::acAddExecute);
+    Guard::connect(acAddChild, &QAction::triggered, this, &Tsheji::acAddChildExecute);
+    Guard::connect(acEdit, &QAction::triggered, this, &Tsheji::acEditExecute);
+    Guard::connect(acDelete, &QAction::triggered, this, &Tsheji::acDeleteExecute);
+    Guard::connect(Button5, &QPushButton::clicked, this, &Tsheji::Button5Click);
+    Guard::connect(Button6, &QPushButton::clicked, this, &Tsheji::Button6Click);
+    Guard::connect(btn6, &QPushButton::clicked, this, &Tsheji::btn6Click);
+    Guard::connect(MenuItem2, &QAction::triggered, this, &Tsheji::MenuItem2Click);
+    Guard::connect(N8, &QAction::triggered, this, &Tsheji::N8Click);
+    Guard::connect(N16, &QAction::triggered, this, &Tsheji::N16Click);
+    Guard::connect(N17, &QAction::triggered, this, &Tsheji::N17Click);
+    Guard::connect(TreeView1, &QTreeWidget::itemSelectionChanged, this, &Tsheji::TreeView1Change);
+    Guard::connect(rzpgcntrl1, &QTabWidget::currentChanged, this, &Tsheji::rzpgcntrl1Change);
+    TreeView1->OnDragOver = [this](QObject *Source, int X, int Y, bool &Accept) {
+        Guard::run([&] { TreeView1DragOver(Source, X, Y, Accept); });
+    };
+    TreeView1->OnDragDrop = [this](QObject *Source, int X, int Y) {
+        Guard::run([&] { TreeView1DragDrop(Source, X, Y); });
+    };
+    TreeView1->OnEdited = [this](QTreeWidgetItem *Node, QString &S) {
+        Guard::run([&] { TreeView1Edited(Node, S); });
+    };
+}
+
+Tsheji::~Tsheji() = default;
+
+void Tsheji::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        Guard::run([this] { FormShow(); });
+}
+
+// ---------------------------------------------------------------- window
+
+void Tsheji::FormShow()
+{
+    shuju->FDQuery1->setConnection(login->FDConnection1);
+    Panels[0]->setText(Maker::name());
+    Panels[1]->setText(Maker::contact());
+    Panels[2]->setText(Maker::web());
+    Panels[3]->setText(QString());
+    Panels[4]->setText(Maker::version());
+    TreeUtil = std::make_unique<TTreeUtils>(TreeView1, login->FDConnection1,
+                                            QStringLiteral("kuaidname"), QStringLiteral("ID"),
+                                            QStringLiteral("PID"), QStringLiteral("Caption"),
+                                            QStringLiteral("快递"));
+    TreeUtil->FillTree();
+}
+
+void Tsheji::MenuItem2Click()
+{
+    close();
+}
+
+void Tsheji::N8Click()
+{
+    shuju->URLink(makerPage(QStringLiteral("/about")));
+}
+
+void Tsheji::N16Click()
+{
+    shuju->URLink(makerPage(QStringLiteral("/feedback")));
+}
+
+void Tsheji::N17Click()
+{
+    shuju->URLink(makerPage(QStringLiteral("/")));
+}
+
+// ---------------------------------------------------------------- template tree
+
+void Tsheji::acAddExecute()
+{
+}
+
+void Tsheji::acAddChildExecute()
+{
+}
+
+void Tsheji::acEditExecute()
+{
+}
+
+void Tsheji::acDeleteExecute()
+{
+}
+
+void Tsheji::TreeView1Change()
+{
+    if (!TreeUtil)
+        return;
+    QTreeWidgetItem *node = TreeView1->Selected();
+    if (!node) {
+        // Nothing selected (after a fill or a removal): the labels ask for a
+        // choice; the layout stays as it is.
+        for (QLabel *l : {lblNodeCaption, lblNodeIndex, lblParentCaption, lblParentIndex})
+            l->setText(QStringLiteral("请选择"));
+        return;
+    }
+    lblNodeCaption->setText(TreeUtil->getSelNodeCaption());
+    lblNodeIndex->setText(QString::number(TreeUtil->getSelNodeIndex()));
+    const TNodeData parentData = TreeUtil->getTreeNodeData(node->parent());
+    lblParentCaption->setText(parentData.Caption);
+    lblParentIndex->setText(QString::number(parentData.Index));
+    actshuapicExecute();
+}
+
+void Tsheji::TreeView1DragOver(QObject *Source, int, int, bool &Accept)
+{
+    Accept = Source == TreeView1;
+}
+
+void Tsheji::TreeView1DragDrop(QObject *, int, int)
+{
+}
+
+void Tsheji::TreeView1Edited(QTreeWidgetItem *Node, QString &S)
+{
+    if (TreeUtil)
+        TreeUtil->ModifyNodeCaption(S, Node);
+}
+
+void Tsheji::rzpgcntrl1Change()
+{
+    if (rzpgcntrl1->currentWidget() == TabSheet2)
+        actshuamuluExecute();
+    else
+        actshuapicExecute();
+}
+
+// ---------------------------------------------------------------- picture and size
+
+void Tsheji::actshuapicExecute()
+{
+    int N = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
+    if (N < 0)
+        N = 0;
+    TemplatePicture::load(*shuju->FDQuery1, N, Edit15, Edit16, Panel2, Image1);
+    actshuakuaidExecute();
+}
+
+void Tsheji::Button5Click()
+{
+}
+
+void Tsheji::Button6Click()
+{
+}
+
+// ---------------------------------------------------------------- layout boxes
+
+void Tsheji::actshuakuaidExecute()
+{
+}
+
+void Tsheji::baocunzExecute()
+{
+}
+
+// ---------------------------------------------------------------- catalogue
+
+void Tsheji::actshuamuluExecute()
+{
+}
+
+// ---------------------------------------------------------------- design preview
+
+void Tsheji::btn6Click()
+{
 }

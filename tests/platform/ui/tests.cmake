@@ -1,1 +1,2 @@
 zelqon_test(test_dialogs SOURCES ${TEST_DIR}/test_dialogs.cpp LIBS zelqon_ui)
+zelqon_test(test_image SOURCES ${TEST_DIR}/test_image.cpp LIBS zelqon_ui)
