@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
 install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+install_missing --no-install-recommends "${TEST_PACKAGES_LEAN[@]}"
 build_all build
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j"$(nproc)"

@@ -6,10 +6,21 @@ PACKAGES=(
   libsqlcipher-dev
   fonts-wqy-microhei
   libbenchmark-dev
+  libxlsxwriter-dev libfreexl-dev libzip-dev
 )
-TEST_PACKAGES=(poppler-utils xvfb xauth)
+# python3-openpyxl reads the exported workbooks in the tests; LibreOffice
+# (headless) converts them to the other formats the imports read. The
+# packages of TEST_PACKAGES_LEAN come without their recommended packages.
+TEST_PACKAGES=(poppler-utils xvfb xauth python3-openpyxl)
+TEST_PACKAGES_LEAN=(libreoffice-calc-nogui)
 
+# install_missing [--no-install-recommends] package...
 install_missing() {
+  local options=()
+  while [ $# -gt 0 ] && [ "${1#--}" != "$1" ]; do
+    options+=("$1")
+    shift
+  done
   local missing=()
   local p
   for p in "$@"; do
@@ -20,7 +31,7 @@ install_missing() {
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${options[@]}" "${missing[@]}"
   fi
 }
 
