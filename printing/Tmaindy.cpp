@@ -6,7 +6,11 @@
 #include "core/TreeUtils.h"
 #include "core/Tshuju.h"
 #include "designer/Tsheji.h"
+#include "platform/data/TFDCommand.h"
+#include "platform/data/TFDConnection.h"
+#include "platform/data/TFDGridModel.h"
 #include "platform/data/TFDQuery.h"
+#include "platform/data/TField.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/TDBGridLink.h"
@@ -555,6 +559,84 @@ void Tmaindy::dayinExecute()
 // Filling the print list from the address book
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The address query: the ten columns every address grid shows, read by
+// position when an address is copied into the list.
+const QString kAddressQuery = QStringLiteral(
+    "select a.ty, b.id,b.shname,b.youbian,b.gongsi,b.diqu, b.phone,b.tel, b.address,b.beizu "
+    "from kehu a ,kehuaddress b where a.id=b.kehuid");
+const int kFirstAddressField = 2;   // shname; then youbian ... address
+
+const QStringList kRecipientColumns{"收件人姓名", "收件人邮编", "收件人单位", "收件人地区",
+                                    "收件人手机", "收件人电话", "收件人地址"};
+const QStringList kSenderColumns{"寄件人姓名", "寄件人邮编", "寄件人单位", "寄件人地区",
+                                 "寄件人手机", "寄件人电话", "寄件人地址"};
+
+// The name of the selected template's print list.
+QString fillListName(const TTreeUtils &tree)
+{
+    return QStringLiteral("a") + QString::number(tree.getSelNodeIndex());
+}
+
+// A field's text for a list column: a NULL field gives the empty text.
+QString fieldText(TFDQuery *q, int column)
+{
+    const QString s = q->Fields(column).AsString();
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+// Titles and widths of an address grid, set after every opening of its query.
+void setAddressColumns(TDBGridLink *grid, bool senders)
+{
+    TFDGridModel *m = grid->model();
+    m->setColumnTitle(2, senders ? QStringLiteral("发件人") : QStringLiteral("收件人"));
+    m->setColumnTitle(3, QStringLiteral("邮编"));
+    m->setColumnTitle(4, QStringLiteral("公司"));
+    m->setColumnTitle(5, QStringLiteral("地区"));
+    m->setColumnTitle(6, QStringLiteral("手机"));
+    m->setColumnTitle(7, QStringLiteral("电话"));
+    m->setColumnTitle(8, QStringLiteral("地址"));
+    m->setColumnTitle(9, QStringLiteral("备注"));
+    const QList<int> widths = senders ? QList<int>{0, 0, 80, 90, 50, 40, 90, 90, 250, 150}
+                                      : QList<int>{0, 0, 80, 90, 40, 50, 90, 90, 250, 150};
+    for (int c = 0; c < widths.size(); ++c)
+        m->setColumnWidth(c, widths.at(c));
+}
+
+// Opens the scratch query on the list's columns, without reading its rows:
+// a long list costs nothing to append to or to learn the columns of.
+TFDQuery *openListColumns(const QString &list)
+{
+    TFDQuery *q = shuju->FDQuery1;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.Add(QStringLiteral("select * from ") + list + QStringLiteral(" limit 0"));
+    q->Open();
+    return q;
+}
+
+// Appends one row to the list open in 'list' with its recipient columns
+// filled from the current row of an address query.
+void appendRecipientRow(TFDQuery *list, TFDQuery *address)
+{
+    list->Append();
+    for (int c = 0; c < list->FieldCount(); ++c) {
+        const int k = kRecipientColumns.indexOf(list->fieldName(c));
+        if (k >= 0)
+            list->Fields(c).setAsString(fieldText(address, kFirstAddressField + k));
+    }
+    list->Post();
+}
+
+// Whether the query shows a row that can be copied.
+bool hasCurrentRow(TFDQuery *q)
+{
+    return q->Active() && q->RecNo() >= 0 && q->RecNo() < q->RecordCount();
+}
+
+} // namespace
+
 // After every change of tab by the user.
 void Tmaindy::PageControl1Change()
 {
@@ -571,34 +653,166 @@ void Tmaindy::PageControl1Change()
         shuaxiabiaoExecute();
     } else if (tab == TabSheet4) {
         // 3. "批量打印": every address of every recipient contact.
+        loadBatchAddresses();
     } else if (tab == TabSheet2 || tab == TabSheet3) {
         // 4. "收件人" or "发件人": both name lists.
+        loadNameLists();
     }
     // 5. "快递单模板" and "打印历史": nothing more.
 }
 
+// Both name lists: recipients (kind 0) on the left of "收件人", every other
+// contact on "发件人", in the order of the table.
+void Tmaindy::loadNameLists()
+{
+    TFDQuery *q = shuju->FDQuery1;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.Add(QStringLiteral("select id,name,ty from kehu "));
+    q->Open();
+    CheckListBox1->clear();
+    CheckListBox2->clear();
+    for (int r = 0; r < q->RecordCount(); ++r) {
+        const QVariant ty = q->value(r, 2);
+        const bool recipient = !ty.isNull() && ty.typeId() != QMetaType::QString
+                               && ty.typeId() != QMetaType::QByteArray && ty.toDouble() == 0;
+        auto *item = new QListWidgetItem(TField::textOf(q->value(r, 1)));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        (recipient ? CheckListBox1 : CheckListBox2)->addItem(item);
+    }
+}
+
+// Every address of every recipient contact into the batch grid.
+void Tmaindy::loadBatchAddresses()
+{
+    TFDQuery *q = shuju->FDQuery6;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.Add(kAddressQuery + QStringLiteral("  and a.ty= 0 "));
+    q->Open();
+    setAddressColumns(DataSource3, false);
+}
+
+// The addresses of every contact that bears the name selected in 'names'.
+void Tmaindy::loadContactAddresses(QListWidget *names, TDBGridLink *grid, bool senders)
+{
+    const QListWidgetItem *item = names->currentItem();
+    if (!item)
+        return;
+    TFDQuery *q = grid == DataSource1 ? shuju->FDQuery4 : shuju->FDQuery5;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.Add(kAddressQuery + QStringLiteral(" and a.name =:name  "));
+    q->ParamByName(QStringLiteral("name")).setAsString(item->text());
+    q->Open();
+    setAddressColumns(grid, senders);
+}
+
 void Tmaindy::CheckListBox1Click()
 {
+    loadContactAddresses(CheckListBox1, DataSource1, false);
 }
 
 void Tmaindy::CheckListBox2Click()
 {
+    loadContactAddresses(CheckListBox2, DataSource2, true);
 }
 
+// Double click on a recipient address: one new list row.
 void Tmaindy::chuansjExecute()
 {
+    if (!hasCurrentRow(shuju->FDQuery4))
+        return;
+    appendRecipientRow(openListColumns(fillListName(*TreeUtil)), shuju->FDQuery4);
+    ShowMessage(QStringLiteral("请选择发件人地址"));
+    setActiveTab(TabSheet3);
 }
 
+// Double click on a sender address: that sender into every row of the list.
 void Tmaindy::fajianrenExecute()
 {
+    TFDQuery *address = shuju->FDQuery5;
+    if (!hasCurrentRow(address))
+        return;
+    const QString list = fillListName(*TreeUtil);
+    // 1. The list's columns.
+    TFDQuery *columns = openListColumns(list);
+    // 2. One assignment per sender column the list has, in its order.
+    QStringList assignments;
+    QVariantList values;
+    for (int c = 0; c < columns->FieldCount(); ++c) {
+        const QString name = columns->fieldName(c);
+        const int k = kSenderColumns.indexOf(name);
+        if (k < 0)
+            continue;
+        assignments << name + QStringLiteral("=:v") + QString::number(assignments.size());
+        values << fieldText(address, kFirstAddressField + k);
+    }
+    if (assignments.isEmpty()) {
+        ShowMessage(QStringLiteral("此快递单模板没有寄件人栏目，无法写入寄件人"));
+        return;
+    }
+    // 3. Every row gets this sender.
+    TFDCommand *cmd = shuju->FDCommand1;
+    cmd->CommandText.Clear();
+    cmd->CommandText.Add(QStringLiteral("Update  ") + list + QStringLiteral(" Set ")
+                         + assignments.join(QLatin1Char(',')));
+    for (int i = 0; i < values.size(); ++i)
+        cmd->Params()[i].setValue(values.at(i));
+    cmd->Execute();
+    // 4. On to the list.
+    ShowMessage(QStringLiteral("已经选择寄件人！"));
+    setActiveTab(ts1);
+    duquanjianExecute();
+    shuaxiabiaoExecute();
 }
 
+// "查找收件人": recipient addresses whose person, street address and mobile
+// contain the three boxes' texts ("%" and "_" are wildcards).
 void Tmaindy::Button3Click()
 {
+    TFDQuery *q = shuju->FDQuery6;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.Add(kAddressQuery
+               + QStringLiteral(" and a.ty= 0 and b.shname like '%'||:shname||'%' and b.address like "
+                                "'%'||:address||'%'  and b.phone like '%'||:phone||'%'   "));
+    q->ParamByName(QStringLiteral("shname")).setAsString(edit7->text());
+    q->ParamByName(QStringLiteral("address")).setAsString(Edit8->text());
+    q->ParamByName(QStringLiteral("phone")).setAsString(Edit17->text());
+    q->Open();
+    setAddressColumns(DataSource3, false);
 }
 
+// "选中": one recipient row per selected address, in the grid's order, all
+// in one transaction; the rows appended before a failure stay.
 void Tmaindy::xuanzhongExecute()
 {
+    const QList<int> rows = DataSource3->SelectedRows();
+    if (!rows.isEmpty()) {
+        TFDQuery *address = shuju->FDQuery6;
+        TFDQuery *list = openListColumns(fillListName(*TreeUtil));
+        TFDConnection *conn = shuju->FDCommand1->Connection();
+        conn->StartTransaction();
+        try {
+            for (int row : rows) {
+                address->setRecNo(row);
+                appendRecipientRow(list, address);
+            }
+        } catch (...) {
+            try {
+                conn->Commit();
+            } catch (...) {
+                conn->Rollback();
+            }
+            throw;
+        }
+        conn->Commit();
+    }
+    ShowMessage(QStringLiteral("请选择发件人地址"));
+    setActiveTab(ts1);
+    shuaxiabiaoExecute();
 }
 
 // ---------------------------------------------------------------------------
@@ -633,20 +847,102 @@ void Tmaindy::btn1Click()
 // Print history
 // ---------------------------------------------------------------------------
 
+namespace {
+
+const QStringList kHistoryColumns{"收件人姓名", "收件人邮编", "收件人单位", "收件人地区", "收件人手机",
+                                  "收件人电话", "收件人地址", "寄件人姓名", "寄件人邮编", "寄件人单位",
+                                  "寄件人地区", "寄件人手机", "寄件人电话", "寄件人地址"};
+
+void runCommand(const QString &sql)
+{
+    TFDCommand *cmd = shuju->FDCommand1;
+    cmd->CommandText.Clear();
+    cmd->CommandText.Add(sql);
+    cmd->Execute();
+}
+
+} // namespace
+
+// "清空": every row of the list into the history, then the list emptied,
+// both or neither.
 void Tmaindy::btn9Click()
 {
+    // 1. Without a template nothing happens.
+    if (!TreeUtil || TreeUtil->getSelNodeIndex() == -1)
+        return;
+    const QString list = fillListName(*TreeUtil);
+    // The history keeps the fourteen standard columns: a list without one
+    // of them keeps its rows.
+    const QStringList have = openListColumns(list)->fieldNames();
+    QStringList missing;
+    for (const QString &c : kHistoryColumns)
+        if (!have.contains(c))
+            missing << c;
+    if (!missing.isEmpty()) {
+        ShowMessage(QStringLiteral("此快递单模板缺少以下栏目，打印列表没有清空：")
+                    + missing.join(QStringLiteral("、")));
+        return;
+    }
+    TFDConnection *conn = shuju->FDCommand1->Connection();
+    conn->StartTransaction();
+    try {
+        // 2. The rows into the history, all with the time of this move.
+        runCommand(QStringLiteral(
+                       "insert into dayinlog select null,收件人姓名, 收件人邮编, 收件人单位, 收件人地区,"
+                       "收件人手机,收件人电话,收件人地址,寄件人姓名, 寄件人邮编, 寄件人单位, 寄件人地区,"
+                       "寄件人手机,寄件人电话,寄件人地址 ,datetime('now','localtime')  from  ")
+                   + list + QStringLiteral(" "));
+        // 3. The list emptied.
+        runCommand(QStringLiteral("delete  from  ") + list + QStringLiteral(" "));
+        conn->Commit();
+    } catch (...) {
+        conn->Rollback();
+        throw;
+    }
+    // 4. The list shown anew.
+    shuaxiabiaoExecute();
 }
 
+// "查询": history rows whose recipient or sender name or address contains
+// the text ("%" and "_" are wildcards).
 void Tmaindy::btn2Click()
 {
+    TFDQuery *q = shuju->FDQuery9;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.Add(QStringLiteral("select * from dayinlog where shname like '%'||:x||'%' or address like '%'||:x||'%' "
+                              "or shname1 like '%'||:x||'%' or address1 like '%'||:x||'%'"));
+    q->ParamByName(QStringLiteral("x")).setAsString(edt2->text());
+    q->Open();
+    for (int c = 0; c < q->FieldCount(); ++c)
+        ds2->model()->setColumnWidth(c, 60);
 }
 
+// "清除打印记录": the whole history deleted.
 void Tmaindy::btn3Click()
 {
+    runCommand(QStringLiteral("delete  from  dayinlog "));
 }
 
+// "重打": the current history row back into the list of the template
+// selected now.
 void Tmaindy::zhongdaExecute()
 {
+    if (!TreeUtil || TreeUtil->getSelNodeIndex() == -1)
+        return;
+    TFDQuery *history = shuju->FDQuery9;
+    if (!hasCurrentRow(history))
+        return;
+    TFDCommand *cmd = shuju->FDCommand1;
+    cmd->CommandText.Clear();
+    cmd->CommandText.Add(QStringLiteral("insert into ") + fillListName(*TreeUtil)
+                         + QStringLiteral(" (收件人姓名, 收件人邮编, 收件人单位, 收件人地区,收件人手机,"
+                                          "收件人电话,收件人地址,寄件人姓名, 寄件人邮编, 寄件人单位, "
+                                          "寄件人地区,寄件人手机,寄件人电话,寄件人地址) "));
+    cmd->CommandText.Add(QStringLiteral("VALUES(:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14)"));
+    for (int i = 0; i < 14; ++i)
+        cmd->Params()[i].setAsString(fieldText(history, i + 1));
+    cmd->Execute();
 }
 
 // ---------------------------------------------------------------------------

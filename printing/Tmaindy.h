@@ -203,6 +203,11 @@ public:
     void fajianrenExecute();
     void Button3Click();
     void xuanzhongExecute();
+    // What the tabs "收件人", "发件人" and "批量打印" load, and the
+    // addresses of the contacts that bear the name clicked in a name list.
+    void loadNameLists();
+    void loadBatchAddresses();
+    void loadContactAddresses(QListWidget *names, TDBGridLink *grid, bool senders);
 
     // Entry panel and list maintenance
     void duquanjianExecute();
