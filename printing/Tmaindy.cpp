@@ -949,16 +949,251 @@ void Tmaindy::zhongdaExecute()
 // Spreadsheet exchange
 // ---------------------------------------------------------------------------
 
+#include "platform/data/Rtl.h"
+#include "platform/data/TFDCommand.h"
+#include "platform/data/TFDConnection.h"
+#include "platform/sheet/ESheetError.h"
+#include "platform/sheet/SheetReader.h"
+#include "platform/sheet/TExcelApplication.h"
+#include "platform/sheet/TExcelWorkbook.h"
+
+namespace {
+
+// The open dialog of both imports: the three formats a workbook is read in.
+const QString kSheetFilter = QStringLiteral("Excel(*.xls;*.xlsx;*.ods)|*.xls;*.xlsx;*.ods");
+const QString kSheetTitle = QStringLiteral("请选择相应的Excel文件");
+
+void showImportError()
+{
+    DialogService::instance().messageBox(QStringLiteral("导入数据出错！请检查文件的格式是否正确！"),
+                                         QStringLiteral("提示信息"), DialogService::Information);
+}
+
+void showImportDone()
+{
+    DialogService::instance().messageBox(QStringLiteral("数据导入成功!"), QStringLiteral("警告"),
+                                         DialogService::Warning);
+}
+
+// After a failed row: what was imported before it is kept (committed),
+// nothing of the failing row. When the database has dropped the whole
+// transaction already, nothing is left to keep.
+void keepRowsBefore(TFDConnection *conn, const QString &savepoint)
+{
+    try {
+        if (!conn->InTransaction())
+            return;
+        if (!savepoint.isEmpty()) {
+            conn->ExecSQL(QStringLiteral("ROLLBACK TO ") + savepoint);
+            conn->ExecSQL(QStringLiteral("RELEASE ") + savepoint);
+        }
+        conn->Commit();
+    } catch (...) {
+        try {
+            conn->Rollback();
+        } catch (...) {
+        }
+    }
+}
+
+} // namespace
+
+// Writes the selected template's list into a new workbook that the desktop's
+// spreadsheet application shows: row 1 the column names, then one row per
+// list row, every data cell in the text format "@".
 void Tmaindy::daochumobanExecute()
 {
+    // 1. No template selected: nothing happens.
+    if (!TreeUtil || TreeUtil->getSelNodeIndex() == -1)
+        return;
+    const int n = TreeUtil->getSelNodeIndex();
+
+    // 2. The spreadsheet application, asked before anything is written.
+    TExcelApplication ExcelApplication1;
+    try {
+        ExcelApplication1.Connect();
+    } catch (const ESheetError &) {
+        DialogService::instance().messageBox(QStringLiteral("Excel 没有安装!"), QStringLiteral("警告"),
+                                             DialogService::Warning);
+        return;
+    }
+
+    // 5. The list, opened before the workbook is made: a missing list shows
+    // the database's error and leaves no empty workbook behind.
+    TFDQuery *q = shuju->FDQuery1;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.Add(QStringLiteral("select * from [") + QStringLiteral("a") + QString::number(n) + QStringLiteral("] "));
+    q->Open();
+
+    // 3, 4. A new workbook and its first sheet.
+    const std::unique_ptr<TExcelWorkbook> ExcelWorkbook1 = ExcelApplication1.WorkbooksAdd(TreeUtil->getSelNodeCaption());
+
+    // 6. Header: the list's column names in the default format.
+    for (int i = 0; i < q->FieldCount(); ++i)
+        ExcelWorkbook1->setCell(1, i + 1, q->fieldName(i));
+
+    // 7. Data: each cell the text format, then its value.
+    int row = 2;
+    q->First();
+    while (!q->Eof()) {
+        for (int i = 0; i < q->FieldCount(); ++i) {
+            const TField field = q->Fields(i);
+            ExcelWorkbook1->setNumberFormatLocal(row, i + 1, QStringLiteral("@"));
+            ExcelWorkbook1->setCell(row, i + 1, field.IsNull() ? QVariant() : QVariant(field.AsString()));
+        }
+        ++row;
+        q->Next();
+    }
+
+    // 8. The workbook is written as a file of its own and shown by the
+    // spreadsheet application; it is the user's from now on.
+    ExcelWorkbook1->Show();
 }
 
+// Appends the rows of a workbook's first sheet to the selected template's
+// list: from row 2 down while column 2 is not blank, column k+1 into the
+// list's column k. One transaction: rows before a failing one stay.
 void Tmaindy::daorushujuExecute()
 {
+    // 1. The file.
+    const QString file = DialogService::instance().openFileName(kSheetFilter, kSheetTitle);
+    if (file.isEmpty())
+        return;
+    // 2. The list of the selected template.
+    const int n = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
+
+    // 3, 4. The workbook is read without any application; a file that
+    // cannot be read changes nothing.
+    std::unique_ptr<SheetReader> sheet;
+    try {
+        sheet = SheetReader::open(file);
+    } catch (const ESheetError &) {
+        showImportError();
+        return;
+    }
+
+    // 5. The list is opened once; each sheet row is appended and posted.
+    TFDConnection *conn = login->FDConnection1;
+    TFDQuery *q = shuju->FDQuery1;
+    bool began = false;
+    try {
+        q->Close();
+        q->SQL.Clear();
+        q->SQL.Add(QStringLiteral("select * from [") + QStringLiteral("a") + QString::number(n) + QStringLiteral("] "));
+        q->Open();
+        conn->StartTransaction();
+        began = true;
+        int row = 2;
+        while (!Rtl::Trim(sheet->cellText(row, 2)).isEmpty()) {
+            q->Append();
+            for (int k = 1; k < q->FieldCount(); ++k)
+                q->Fields(k).setAsString(Rtl::Trim(sheet->cellText(row, k + 1)));
+            q->Post();
+            ++row;
+        }
+        conn->Commit();
+        began = false;
+    } catch (...) {
+        if (q->state() == TFDQuery::dsInsert)
+            q->Cancel();
+        if (began)
+            keepRowsBefore(conn, QString());
+        showImportError();
+        return;
+    }
+
+    // 7. Done.
+    showImportDone();
+    // 8. The grid shows the new rows.
+    shuaxiabiaoExecute();
 }
 
+// Adds the rows of a workbook's first sheet to the address book, each as a
+// new recipient contact with one address: from row 2 down while column 1
+// is not blank. A contact and its address are stored together; rows before
+// a failing one stay.
 void Tmaindy::daorudizhiExecute()
 {
+    // 1. The file, read without any application; a file that cannot be read
+    // changes nothing.
+    const QString file = DialogService::instance().openFileName(kSheetFilter, kSheetTitle);
+    if (file.isEmpty())
+        return;
+    std::unique_ptr<SheetReader> sheet;
+    try {
+        sheet = SheetReader::open(file);
+    } catch (const ESheetError &) {
+        showImportError();
+        return;
+    }
+
+    // 2. Row by row, in one transaction.
+    TFDConnection *conn = login->FDConnection1;
+    TFDCommand *cmd = login->FDCommand1;
+    TFDQuery *q = shuju->FDQuery1;
+    const QString savepoint = QStringLiteral("addressrow");
+    bool began = false;
+    bool inRow = false;
+    try {
+        conn->StartTransaction();
+        began = true;
+        int row = 2;
+        while (!Rtl::Trim(sheet->cellText(row, 1)).isEmpty()) {
+            // 2.1 The row's texts.
+            const QString name = Rtl::Trim(sheet->cellText(row, 2));
+            const QString company = Rtl::Trim(sheet->cellText(row, 3));
+            const QString region = Rtl::Trim(sheet->cellText(row, 4));
+            const QString postcode = Rtl::Trim(sheet->cellText(row, 5));
+            const QString mobile = Rtl::Trim(sheet->cellText(row, 6));
+            const QString telephone = Rtl::Trim(sheet->cellText(row, 7));
+            const QString address = Rtl::Trim(sheet->cellText(row, 8));
+
+            // 2.2 The contact, its new Id, its address: all or nothing.
+            conn->ExecSQL(QStringLiteral("SAVEPOINT ") + savepoint);
+            inRow = true;
+            cmd->CommandText.Clear();
+            cmd->CommandText.Add(QStringLiteral(" INSERT INTO kehu( ty,name ) VALUES ( 0,:name) "));
+            cmd->ParamByName(QStringLiteral("name")).setAsString(name);
+            cmd->Execute();
+
+            q->Close();
+            q->SQL.Clear();
+            q->SQL.Add(QStringLiteral(" select last_insert_rowid() "));
+            q->Open();
+            const qlonglong id = q->Fields(0).AsInteger();
+
+            cmd->CommandText.Clear();
+            cmd->CommandText.Add(QStringLiteral(
+                " INSERT INTO kehuaddress ( kehuID,shname,gongsi,diqu,youbian,phone,tel,address ) VALUES ( "
+                ":kehuID,:shname,:gongsi,:diqu,:youbian,:phone,:tel,:address) "));
+            cmd->ParamByName(QStringLiteral("kehuID")).setAsInteger(id);
+            cmd->ParamByName(QStringLiteral("shname")).setAsString(name);
+            cmd->ParamByName(QStringLiteral("gongsi")).setAsString(company);
+            cmd->ParamByName(QStringLiteral("diqu")).setAsString(region);
+            cmd->ParamByName(QStringLiteral("youbian")).setAsString(postcode);
+            cmd->ParamByName(QStringLiteral("phone")).setAsString(mobile);
+            cmd->ParamByName(QStringLiteral("tel")).setAsString(telephone);
+            cmd->ParamByName(QStringLiteral("address")).setAsString(address);
+            cmd->Execute();
+            conn->ExecSQL(QStringLiteral("RELEASE ") + savepoint);
+            inRow = false;
+
+            // 2.3
+            ++row;
+        }
+        // 3. All rows stored.
+        conn->Commit();
+        began = false;
+    } catch (...) {
+        if (began)
+            keepRowsBefore(conn, inRow ? savepoint : QString());
+        showImportError();
+        return;
+    }
+
+    // 4. Done; no view is refreshed.
+    showImportDone();
 }
 
 // ---------------------------------------------------------------------------
