@@ -1,5 +1,6 @@
 #include "core/Tlogin.h"
 #include "core/TreeUtils.h"
+#include "core/Tshuju.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "platform/sheet/TExcelApplication.h"
@@ -84,6 +85,7 @@ struct Run {
         useDesktop(dir.file(QStringLiteral("desktop")), spreadsheetApp);
         TExcelApplication::setExportFolder(exportFolder());
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
+        Tshuju::setIniFileName(dir.file(QStringLiteral("zelqon.ini")));
         Program::createWindows();
         login->show();
         maindy->show();
@@ -101,6 +103,7 @@ struct Run {
         Program::destroyWindows();
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         TExcelApplication::setExportFolder(QString());
+        Tshuju::setIniFileName(QString());
     }
 
     QString exportFolder() const { return dir.file(QStringLiteral("exports")); }
