@@ -1,0 +1,1 @@
+zelqon_bench(bench_addressbook SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_addressbook.cpp LIBS zelqon_addressbook zelqon_testsupport)
