@@ -325,6 +325,7 @@ void Tkehuweihu::checkbox1Click()
 void Tkehuweihu::shuaxinExecute()
 {
     DataSource1();
+    DataSource2();
     TFDQuery *q = shuju->FDQuery2;
     q->Close();
     q->SQL.Clear();

@@ -106,8 +106,6 @@ QVariant TFDGridModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation == Qt::Horizontal && section >= 0 && section < columnCount()) {
         if (role == Qt::DisplayRole)
             return columnTitle(section);
-        if (role == Qt::SizeHintRole && m_widths.at(section) >= 0)
-            return QSize(m_widths.at(section), -1);
         return QVariant();
     }
     return QAbstractTableModel::headerData(section, orientation, role);

@@ -192,6 +192,8 @@ private slots:
                 titles << (w()->DBGrid2->isColumnHidden(c) ? QStringLiteral("-") : m2->headerData(c, Qt::Horizontal).toString());
             QCOMPARE(titles.join(','), QStringLiteral("-,-,收件人,公司,地区,邮编,手机,电话,地址,备注"));
             QCOMPARE(w()->DBGrid2->columnWidth(8), 250);
+            // The titles show even when every column has a width of its own.
+            QVERIFY(w()->DBGrid2->horizontalHeader()->sizeHint().height() > 10);
             w()->checkbox1->setChecked(true);
             w()->checkbox1->setChecked(false);
             clickContact(r);
