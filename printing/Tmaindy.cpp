@@ -670,6 +670,10 @@ void Tmaindy::loadNameLists()
     q->SQL.Clear();
     q->SQL.Add(QStringLiteral("select id,name,ty from kehu "));
     q->Open();
+    // Tens of thousands of names: one line each, so the lists never
+    // measure them one by one.
+    CheckListBox1->setUniformItemSizes(true);
+    CheckListBox2->setUniformItemSizes(true);
     CheckListBox1->clear();
     CheckListBox2->clear();
     for (int r = 0; r < q->RecordCount(); ++r) {

@@ -1,0 +1,279 @@
+// Filling the print list from the address book and moving it into the
+// history, at shop scale: 50,000 contacts, 100,000 addresses, a print list
+// of 100,000 rows and a history of 1,000,000 rows. Each command of the main
+// window is timed as the user starts it, beside a floor: the database work
+// it cannot avoid, done the plainest way on the same connection (raw
+// prepared statements). Seven runs each; medians and their ratios printed.
+// Run under QT_QPA_PLATFORM=offscreen.
+#include "core/Schema.h"
+#include "core/Tlogin.h"
+#include "core/TreeFillThrd.h"
+#include "core/TreeUtils.h"
+#include "core/Tshuju.h"
+#include "platform/data/TFDConnection.h"
+#include "platform/data/TFDQuery.h"
+#include "platform/ui/TDBGridLink.h"
+#include "printing/Program.h"
+#include "printing/Tmaindy.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+#include <vector>
+
+static const int kContacts = 50000;
+static const int kAddresses = 100000;
+static const int kListRows = 100000;
+static const int kHistoryRows = 1000000;
+static const int kPicked = 1000;
+static const int kRuns = 7;
+
+static TFDConnection &conn()
+{
+    return *login->FDConnection1;
+}
+
+static const char *kListColumns =
+    "收件人姓名, 收件人邮编, 收件人单位, 收件人地区,收件人手机,收件人电话,收件人地址,寄件人姓名, "
+    "寄件人邮编, 寄件人单位, 寄件人地区,寄件人手机,寄件人电话,寄件人地址";
+
+// The list's rows: recipients without a sender yet.
+static void fillList()
+{
+    conn().ExecSQL(QStringLiteral(
+                       "insert into a3 (%1) with recursive n(i) as (select 1 union all select i+1 from n where i<%2) "
+                       "select '收件人'||i, 100000+i%1000, '示例商贸有限公司', '北京', 13800000000+i, '010-1234'||i, "
+                       "'北京市东城区示例路'||i||'号', null, null, null, null, null, null, null from n")
+                       .arg(QString::fromUtf8(kListColumns))
+                       .arg(kListRows));
+}
+
+static void makeDatabase(const QString &file)
+{
+    TestDatabase::use(conn(), file, QStringLiteral("840729"));
+    Schema::create(conn());
+    conn().StartTransaction();
+    conn().ExecSQL(QStringLiteral("delete from kehu"));
+    conn().ExecSQL(QStringLiteral("delete from kehuaddress"));
+    // Contacts alternate recipient and sender; two addresses each.
+    conn().ExecSQL(QStringLiteral("insert into kehu (Id, ty, Name) with recursive n(i) as (select 1 union all "
+                                  "select i+1 from n where i<%1) select i, i%2, '联系人'||i from n")
+                       .arg(kContacts));
+    conn().ExecSQL(QStringLiteral(
+                       "insert into kehuaddress (kehuID, shname, youbian, gongsi, diqu, phone, TEL, address, beizu) "
+                       "with recursive n(i) as (select 1 union all select i+1 from n where i<%1) "
+                       "select (i+1)/2, '张三'||i, '100000', '示例商贸有限公司', '北京', 13800000000+i, "
+                       "'010-1234'||i, '北京市东城区示例路'||i||'号', '备注' from n")
+                       .arg(kAddresses));
+    conn().ExecSQL(QStringLiteral("CREATE TABLE 'a3' (Id integer PRIMARY KEY AUTOINCREMENT )"));
+    for (const QString &c : QString::fromUtf8(kListColumns).split(','))
+        conn().ExecSQL(QStringLiteral("alter table  'a3'  add %1 string(100)").arg(c.trimmed()));
+    fillList();
+    conn().ExecSQL(QStringLiteral(
+                       "insert into dayinlog (shname, youbian, gongsi, diqu, phone, TEL, address, shname1, youbian1, "
+                       "gongsi1, diqu1, phone1, TEL1, address1, logtime) with recursive n(i) as (select 1 union all "
+                       "select i+1 from n where i<%1) select '收件人'||i, 100000, '示例商贸有限公司', '北京', "
+                       "13800000000+i, '010-1234', '北京市东城区示例路'||i||'号', '寄件人', 51000, '发货公司', '河北', "
+                       "13900000000, '0311-888', '石家庄市长安区示例街1号', '2026-01-01 10:00:00' from n")
+                       .arg(kHistoryRows));
+    conn().Commit();
+}
+
+static double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Times 'work' kRuns times, 'prepare' run untimed before each.
+static double timeIt(const std::function<void()> &prepare, const std::function<void()> &work)
+{
+    std::vector<double> ms;
+    for (int r = 0; r < kRuns; ++r) {
+        if (prepare)
+            prepare();
+        QElapsedTimer t;
+        t.start();
+        work();
+        QCoreApplication::processEvents();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return median(ms);
+}
+
+// Raw statements on the connection's own handle.
+static void rawExec(const char *sql)
+{
+    std::lock_guard<std::recursive_mutex> lock(conn().mutex());
+    char *err = nullptr;
+    if (sqlite3_exec(conn().handle(), sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "raw: %s\n", err);
+        sqlite3_free(err);
+    }
+}
+
+// Steps through every row of a query and touches each value as text.
+static long rawScan(const QString &sql, const QStringList &texts = {})
+{
+    std::lock_guard<std::recursive_mutex> lock(conn().mutex());
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(conn().handle(), sql.toUtf8().constData(), -1, &st, nullptr);
+    std::vector<QByteArray> bound;
+    for (int i = 0; i < texts.size(); ++i) {
+        bound.push_back(texts.at(i).toUtf8());
+        sqlite3_bind_text(st, i + 1, bound.back().constData(), int(bound.back().size()), SQLITE_STATIC);
+    }
+    long n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            n += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0);
+    sqlite3_finalize(st);
+    return n;
+}
+
+static void report(const char *what, double ours, double floor)
+{
+    std::printf("%-44s %8.1f ms   floor %8.1f ms   ratio %6.2f\n", what, ours, floor, ours / floor);
+}
+
+int main(int argc, char **argv)
+{
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    Tshuju::setIniFileName(dir.filePath(QStringLiteral("zelqon.ini")));
+    ScriptedDialogs dialogs;
+    Program::createWindows();
+    makeDatabase(dir.filePath(QStringLiteral("Zelqon.db")));
+    maindy->resize(1100, 750);
+    maindy->show();
+    QCoreApplication::processEvents();
+    if (!maindy->TreeUtil) {   // a show that does not make the tree helper yet
+        maindy->TreeUtil = std::make_unique<TTreeUtils>(maindy->TreeView1, &conn(), QStringLiteral("kuaidname"),
+                                                        QStringLiteral("ID"), QStringLiteral("PID"),
+                                                        QStringLiteral("Caption"), QStringLiteral("快递"));
+        maindy->TreeUtil->FillTree();
+    }
+    while (TTreeFill::isFilling(maindy->TreeView1) || TTreeFill::running() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (QTreeWidgetItemIterator it(maindy->TreeView1); *it; ++it)
+        if (TTreeUtils::nodeData(*it) && TTreeUtils::nodeData(*it)->Index == 3)
+            maindy->TreeView1->setCurrentItem(*it);
+    if (maindy->TreeUtil->getSelNodeIndex() != 3)
+        std::fprintf(stderr, "template not selected\n");
+    std::printf("%d contacts, %d addresses, list of %d rows, history of %d rows; median of %d runs\n\n",
+                kContacts, kAddresses, kListRows, kHistoryRows, kRuns);
+
+    // Entering "收件人": both name lists filled.
+    const double enter = timeIt([] { maindy->setActiveTab(maindy->TabSheet1); },
+                                [] { maindy->PageControl1->setCurrentWidget(maindy->TabSheet2); });
+    const double enterFloor = timeIt(nullptr, [] { rawScan(QStringLiteral("select id,name,ty from kehu ")); });
+    if (maindy->CheckListBox1->count() + maindy->CheckListBox2->count() != kContacts)
+        std::fprintf(stderr, "name lists incomplete\n");
+    report("entering \"收件人\" (50,000 names)", enter, enterFloor);
+
+    // "选中" of 1,000 addresses on "批量打印", spread over the grid.
+    maindy->setActiveTab(maindy->TabSheet1);
+    maindy->PageControl1->setCurrentWidget(maindy->TabSheet4);
+    const int batchRows = shuju->FDQuery6->RecordCount();
+    auto pick = [batchRows] {
+        rawExec("delete from a3 where Id > 100000");
+        maindy->setActiveTab(maindy->TabSheet4);
+        QItemSelection sel;
+        const int step = batchRows / kPicked;
+        for (int i = 0; i < kPicked; ++i) {
+            const QModelIndex idx = maindy->DBGridEh1->model()->index(i * step, 2);
+            sel.select(idx, idx);
+        }
+        maindy->DBGridEh1->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect
+                                                             | QItemSelectionModel::Rows);
+    };
+    const double picked = timeIt(pick, [] { maindy->xuanzhongExecute(); });
+    const double pickedFloor = timeIt([] { rawExec("delete from a3 where Id > 100000"); }, [] {
+        std::lock_guard<std::recursive_mutex> lock(conn().mutex());
+        sqlite3 *h = conn().handle();
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h, "insert into a3 (收件人姓名, 收件人邮编, 收件人单位, 收件人地区,收件人手机,收件人电话,收件人地址) "
+                              "values(?,?,?,?,?,?,?)", -1, &st, nullptr);
+        for (int i = 0; i < kPicked; ++i) {
+            const QByteArray v = QStringLiteral("张三%1").arg(i).toUtf8();
+            for (int k = 1; k <= 7; ++k)
+                sqlite3_bind_text(st, k, v.constData(), int(v.size()), SQLITE_STATIC);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        rawScan(QStringLiteral("select * from a3"));   // the list shown anew
+    });
+    if (maindy->PageControl1->currentWidget() != maindy->ts1)
+        std::fprintf(stderr, "the pick did not turn to the list\n");
+    report("\"选中\" of 1,000 addresses (list shown anew)", picked, pickedFloor);
+    rawExec("delete from a3 where Id > 100000");
+
+    // The sender written into every row of the 100,000-row list.
+    maindy->setActiveTab(maindy->TabSheet1);
+    maindy->PageControl1->setCurrentWidget(maindy->TabSheet3);
+    maindy->CheckListBox2->setCurrentRow(0);
+    maindy->CheckListBox2Click();
+    const double sender = timeIt([] { maindy->setActiveTab(maindy->TabSheet3); },
+                                 [] { maindy->fajianrenExecute(); });
+    const double senderFloor = timeIt(nullptr, [] {
+        rawScan(QStringLiteral("update a3 set 寄件人姓名=?,寄件人邮编=?,寄件人单位=?,寄件人地区=?,寄件人手机=?,"
+                               "寄件人电话=?,寄件人地址=?"),
+                {"张三1", "100000", "示例商贸有限公司", "北京", "13800000001", "010-12341", "北京市东城区示例路1号"});
+        rawScan(QStringLiteral("select * from a3"));
+    });
+    report("sender into 100,000 rows (list shown anew)", sender, senderFloor);
+
+    // "清空" of the 100,000-row list into the history.
+    auto restore = [] {
+        rawExec("delete from dayinlog where Id > 1000000");
+        rawExec("delete from a3");
+        fillList();
+        maindy->setActiveTab(maindy->ts1);
+    };
+    const double cleared = timeIt(restore, [] { maindy->btn9Click(); });
+    const double clearedFloor = timeIt(restore, [] {
+        rawExec("BEGIN");
+        rawExec("insert into dayinlog select null,收件人姓名, 收件人邮编, 收件人单位, 收件人地区,收件人手机,收件人电话,"
+                "收件人地址,寄件人姓名, 寄件人邮编, 寄件人单位, 寄件人地区,寄件人手机,寄件人电话,寄件人地址 ,"
+                "datetime('now','localtime') from a3");
+        rawExec("delete from a3");
+        rawExec("COMMIT");
+    });
+    report("\"清空\" of 100,000 rows", cleared, clearedFloor);
+    restore();
+
+    // A history search over 1,000,000 rows.
+    maindy->edt2->setText(QStringLiteral("收件人99999"));
+    const double searched = timeIt(nullptr, [] { maindy->btn2Click(); });
+    const double searchedFloor = timeIt(nullptr, [] {
+        rawScan(QStringLiteral("select * from dayinlog where shname like '%'||?1||'%' or address like '%'||?1||'%' "
+                               "or shname1 like '%'||?1||'%' or address1 like '%'||?1||'%'"),
+                {QStringLiteral("收件人99999")});
+    });
+    report("history \"查询\" over 1,000,000 rows", searched, searchedFloor);
+    std::printf("(found %d rows)\n", shuju->FDQuery9->RecordCount());
+
+    for (const auto &shown : dialogs.shown)
+        if (shown.kind == QLatin1String("error"))
+            std::fprintf(stderr, "error shown: %s\n", qPrintable(shown.text));
+    Program::destroyWindows();
+    return 0;
+}
