@@ -6,6 +6,7 @@
 #include "core/TreeUtils.h"
 #include "core/Tshuju.h"
 #include "designer/Tsheji.h"
+#include "platform/data/Rtl.h"
 #include "platform/data/TFDCommand.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDGridModel.h"
@@ -30,6 +31,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -42,6 +44,10 @@
 #include <QVBoxLayout>
 
 Tmaindy *maindy = nullptr;
+
+// The maker's pages opened from the menus.
+static QString homePage() { return QStringLiteral("https://zelqon.example/"); }
+static QString feedbackPage() { return QStringLiteral("https://zelqon.example/feedback"); }
 
 // ---------------------------------------------------------------------------
 // The field font's colour
@@ -360,6 +366,13 @@ void Tmaindy::buildListTab()
     dbgrdh1 = gridView(ts1, QStringLiteral("dbgrdh1"));
     column->addWidget(dbgrdh1, 1);
     ds1 = new TDBGridLink(dbgrdh1, shuju->FDQuery8);
+    // The grid's query is shared: the design preview can reopen it on
+    // another template's list.
+    connect(shuju->FDQuery8, &TFDQuery::afterOpen, this, [this] {
+        if (m_openingList == 0)
+            m_gridList = -1;
+    });
+    connect(shuju->FDQuery8, &TFDQuery::afterClose, this, [this] { m_gridList = -1; });
 
     pm1 = new QMenu(this);
     pm1->setObjectName(QStringLiteral("pm1"));
@@ -492,8 +505,39 @@ void Tmaindy::closeEvent(QCloseEvent *event)
 // Frame: show, tree selection, menus, close
 // ---------------------------------------------------------------------------
 
+// Every show, in this order.
 void Tmaindy::FormShow()
 {
+    // 1. Append mode.
+    xiudizhi = false;
+    m_xiuId.clear();
+    // 2. The status bar.
+    Panels[0]->setText(Maker::name());
+    Panels[1]->setText(Maker::contact());
+    Panels[2]->setText(Maker::web());
+    Panels[3]->clear();
+    Panels[4]->setText(Maker::version());
+    // 3. The small web view.
+    WebBrowser1->setSource(QUrl(Maker::newsPage()));
+    // 4. A new tree helper for this show.
+    TreeUtil = std::make_unique<TTreeUtils>(TreeView1, login->FDConnection1, QStringLiteral("kuaidname"),
+                                            QStringLiteral("ID"), QStringLiteral("PID"),
+                                            QStringLiteral("Caption"), QStringLiteral("快递"));
+    // 5. The printer name kept in the settings file.
+    ComboBox4->setEditText(shuju->ReadIniFile(QStringLiteral("打印"), QStringLiteral("针打")));
+    // 6. The installed printers; the text of step 5 stays, installed or not.
+    // Filling the list is not the user's change: nothing is written.
+    const QString kept = ComboBox4->currentText();
+    {
+        const QSignalBlocker block(ComboBox4);
+        ComboBox4->clear();
+        ComboBox4->addItems(QPrinterInfo::availablePrinterNames());
+        ComboBox4->setEditText(kept);
+    }
+    // 7. The template tree, filled on its own thread.
+    TreeUtil->FillTree();
+    // 8. The field font.
+    duzitiExecute();
 }
 
 // The login window is the application's main window: closing it ends the
@@ -505,34 +549,57 @@ void Tmaindy::FormClose()
 
 void Tmaindy::TreeView1Change()
 {
+    shuaExecute();
 }
 
+// Brings a window up: shown when hidden, to the front when open.
+static void bringUp(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// The address book for senders.
 void Tmaindy::N5Click()
 {
+    kehuweihu->checkbox1->setChecked(true);
+    bringUp(kehuweihu);
 }
 
+// The address book for recipients.
 void Tmaindy::N6Click()
 {
+    kehuweihu->checkbox1->setChecked(false);
+    bringUp(kehuweihu);
 }
 
+// The maker's home page, then the designer.
 void Tmaindy::N7Click()
 {
+    shuju->URLink(homePage());
+    bringUp(sheji);
 }
 
 void Tmaindy::N12Click()
 {
+    shuju->URLink(feedbackPage());
 }
 
 void Tmaindy::N13Click()
 {
+    shuju->URLink(homePage());
 }
 
+// The help file in the current directory, opened by the desktop.
 void Tmaindy::N14Click()
 {
+    shuju->URLink(QStringLiteral("说明文档.txt"));
 }
 
 void Tmaindy::N25Click()
 {
+    bringUp(passedit);
 }
 
 // ---------------------------------------------------------------------------
@@ -543,8 +610,45 @@ void Tmaindy::shuaExecute()
 {
 }
 
+// The display boxes of the selected template, one per element, in
+// catalogue order, in the field font.
 void Tmaindy::act2Execute()
 {
+    // 1. The boxes of the template shown before go.
+    qDeleteAll(memo1m);
+    memo1m.clear();
+    // 2. The selected template; -1 matches no row.
+    const int n = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
+    // 3. Its element rows.
+    TFDQuery *q = shuju->FDQuery1;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.Add(QStringLiteral("select ID,KID,biaoti,top,left,heigh,widt,leixin,mocanid  from kuaidican where KID=")
+               + QString::number(n) + QStringLiteral(" order by mocanid "));
+    q->Open();
+    // 4. One box per row, on the picture panel.
+    QPalette palette;
+    palette.setColor(QPalette::Text, FontDialog1.color());
+    for (q->First(); !q->Eof(); q->Next()) {
+        auto *box = new QPlainTextEdit(Panel2);
+        const QString caption = q->FieldByName(QStringLiteral("biaoti")).AsString();
+        box->setPlainText(q->FieldByName(QStringLiteral("leixin")).AsInteger() == 2 ? QStringLiteral("√") + caption
+                                                                                     : caption);
+        box->setGeometry(int(q->FieldByName(QStringLiteral("left")).AsInteger()),
+                         int(q->FieldByName(QStringLiteral("top")).AsInteger()),
+                         int(q->FieldByName(QStringLiteral("widt")).AsInteger()),
+                         int(q->FieldByName(QStringLiteral("heigh")).AsInteger()));
+        box->setProperty("Hint", q->FieldByName(QStringLiteral("ID")).AsString());
+        box->setReadOnly(true);
+        box->setFont(FontDialog1.Font);
+        box->setPalette(palette);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->document()->setDocumentMargin(1);
+        box->setContextMenuPolicy(Qt::NoContextMenu);
+        box->show();
+        memo1m << box;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -823,28 +927,249 @@ void Tmaindy::xuanzhongExecute()
 // Entry panel and list maintenance
 // ---------------------------------------------------------------------------
 
+// The name of template n's print list.
+static QString listName(int n)
+{
+    return QStringLiteral("a") + QString::number(n);
+}
+
+// Builds the entry panel for the selected template: one line per element,
+// eleven lines a column. A rebuilt panel is empty and in append mode.
 void Tmaindy::duquanjianExecute()
 {
+    // 1. The controls of the last build go, from the last to the first.
+    const QList<QWidget *> old = pnl2->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (auto it = old.crbegin(); it != old.crend(); ++it)
+        delete *it;
+    label1m.clear();
+    label2m.clear();
+    edit1m.clear();
+    checkm.clear();
+    xiudizhi = false;
+    m_xiuId.clear();
+    m_panelList = -1;
+
+    // 2. The template's elements, in the order they were placed.
+    const int n = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
+    TFDQuery *q = shuju->FDQuery1;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.Add(QStringLiteral("select ID,KID,biaoti,leixin,moren,mocanid from kuaidican where   KID=")
+               + QString::number(n));
+    q->Open();
+
+    // 3. One line per element.
+    int i = 0;
+    for (q->First(); !q->Eof(); q->Next(), ++i) {
+        const int c = i / 11;
+        const int r = i % 11;
+        const int top = r * 25 + 20;
+        auto *number = new QLabel(q->FieldByName(QStringLiteral("mocanid")).AsString(), pnl2);
+        number->setGeometry(c * 245 + 5, top, 30, 20);
+        number->show();
+        label1m << number;
+        const QString caption = q->FieldByName(QStringLiteral("biaoti")).AsString();
+        if (q->FieldByName(QStringLiteral("leixin")).AsInteger() == 2) {
+            auto *tick = new QCheckBox(caption, pnl2);
+            tick->setGeometry(c * 245 + 35, top, 100, 20);
+            tick->show();
+            label2m << nullptr;
+            edit1m << nullptr;
+            checkm << tick;
+        } else {
+            auto *label = new QLabel(caption, pnl2);
+            label->setGeometry(c * 245 + 35, top, 100, 20);
+            label->show();
+            auto *edit = new QLineEdit(pnl2);
+            edit->setGeometry(c * 245 + 140, top, 100, 20);
+            edit->show();
+            label2m << label;
+            edit1m << edit;
+            checkm << nullptr;
+        }
+    }
+    m_panelList = n;
 }
 
+// Shows the whole print list of the selected template in the list grid.
 void Tmaindy::shuaxiabiaoExecute()
 {
+    // 1. A template must be selected.
+    if (!TreeUtil || TreeUtil->getSelNodeIndex() == -1) {
+        ShowMessage(QStringLiteral("请选择快递单"));
+        return;
+    }
+    const int n = TreeUtil->getSelNodeIndex();
+    // 2. Does its list exist?
+    TFDQuery *q = shuju->FDQuery1;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.Add(QStringLiteral("SELECT  name  FROM sqlite_master where type = 'table' and name = :name "));
+    q->ParamByName(QStringLiteral("name")).setAsString(listName(n));
+    q->Open();
+    // 3. No list yet: the designer makes it.
+    if (q->IsEmpty()) {
+        ShowMessage(QStringLiteral("缺少快递数据请添加"));
+        bringUp(sheji);
+        return;
+    }
+    // 4. The list.
+    openList(n, QStringLiteral("select * from [") + listName(n) + QStringLiteral("] "), {});
 }
 
+// Opens the list grid's query on list n and sets every column to 60 pixels.
+void Tmaindy::openList(int n, const QString &sql, const QVariantList &values)
+{
+    TFDQuery *q = shuju->FDQuery8;
+    m_gridList = -1;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.Add(sql);
+    for (int i = 0; i < values.size(); ++i)
+        q->Params()[i].setValue(values.at(i));
+    ++m_openingList;
+    try {
+        q->Open();
+    } catch (...) {
+        --m_openingList;
+        throw;
+    }
+    --m_openingList;
+    m_gridList = n;
+    // 5. Every column 60 pixels wide.
+    for (int c = 0; c < q->FieldCount(); ++c)
+        ds1->model()->setColumnWidth(c, 60);
+}
+
+// The list shown in the grid when it belongs to the selected template and
+// has a current row; otherwise says why not and gives -1.
+int Tmaindy::gridRowList(QString &id)
+{
+    const int n = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
+    if (n == -1) {
+        ShowMessage(QStringLiteral("请先选择打印模板"));
+        return -1;
+    }
+    TFDQuery *q = shuju->FDQuery8;
+    if (m_gridList != n || !q->Active()) {
+        ShowMessage(QStringLiteral("表格显示的不是所选模板的打印列表，请刷新列表"));
+        return -1;
+    }
+    if (q->IsEmpty() || q->RecNo() < 0) {
+        ShowMessage(QStringLiteral("打印列表中没有选中的行"));
+        return -1;
+    }
+    id = q->Fields(0).AsString();
+    return n;
+}
+
+// Loads the grid's current row into the entry panel and enters edit mode.
 void Tmaindy::xiugaiExecute()
 {
+    QString id;
+    const int n = gridRowList(id);
+    if (n == -1)
+        return;
+    // The panel must be the one of the list the row comes from.
+    if (m_panelList != n)
+        duquanjianExecute();
+    TFDQuery *q = shuju->FDQuery1;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.Add(QStringLiteral("select * from [") + listName(n) + QStringLiteral("] where id=:id "));
+    q->ParamByName(QStringLiteral("id")).setValue(id);
+    q->Open();
+    if (q->IsEmpty()) {
+        ShowMessage(QStringLiteral("这一行已被删除，请刷新列表"));
+        return;
+    }
+    // 1. Edit mode, with the row's Id.
+    xiudizhi = true;
+    m_xiuId = id;
+    // 3. Each element's value by position.
+    for (int i = 0; i < label1m.size() && i + 1 < q->FieldCount(); ++i) {
+        const QString value = q->Fields(i + 1).AsString();
+        if (edit1m.at(i))
+            edit1m.at(i)->setText(value);
+        else if (checkm.at(i))
+            checkm.at(i)->setChecked(value == QStringLiteral("√"));
+    }
 }
 
+// Writes the entry panel into the list it was built for: over the row that
+// 修改 loaded when it still exists, else as a new row.
 void Tmaindy::baocundizhiExecute()
 {
+    // 1. No template: nothing.
+    if (!TreeUtil || TreeUtil->getSelNodeIndex() == -1)
+        return;
+    const int n = m_panelList != -1 ? m_panelList : TreeUtil->getSelNodeIndex();
+    TFDQuery *q = shuju->FDQuery1;
+    // 2, 3. The loaded row when there is one, else a new one.
+    bool editing = false;
+    if (xiudizhi && !m_xiuId.isEmpty()) {
+        q->Close();
+        q->SQL.Clear();
+        q->SQL.Add(QStringLiteral("select * from [") + listName(n) + QStringLiteral("] where id=:id "));
+        q->ParamByName(QStringLiteral("id")).setValue(m_xiuId);
+        q->Open();
+        editing = !q->IsEmpty();
+    }
+    if (editing) {
+        q->Edit();
+    } else {
+        q->Close();
+        q->SQL.Clear();
+        q->SQL.Add(QStringLiteral("select * from [") + listName(n) + QStringLiteral("] where 0 "));
+        q->Open();
+        q->Append();
+    }
+    // 4. Each element's value by position.
+    for (int i = 0; i < label1m.size() && i + 1 < q->FieldCount(); ++i) {
+        if (edit1m.at(i))
+            q->Fields(i + 1).setAsString(edit1m.at(i)->text());
+        else if (checkm.at(i))
+            q->Fields(i + 1).setAsString(checkm.at(i)->isChecked() ? QStringLiteral("√") : QString());
+    }
+    // 5. Written.
+    q->Post();
+    // 6. Append mode again.
+    xiudizhi = false;
+    m_xiuId.clear();
+    // 7, 8.
+    shuaxiabiaoExecute();
+    ShowMessage(QStringLiteral("保存成功 "));
 }
 
+// Deletes the grid's current row from the list it shows.
 void Tmaindy::N10Click()
 {
+    QString id;
+    const int n = gridRowList(id);
+    if (n == -1)
+        return;
+    TFDCommand *cmd = shuju->FDCommand1;
+    cmd->CommandText.Clear();
+    cmd->CommandText.Add(QStringLiteral("delete  from  ") + listName(n) + QStringLiteral("  where id=:id "));
+    cmd->ParamByName(QStringLiteral("id")).setValue(id);
+    cmd->Execute();
+    shuaxiabiaoExecute();
 }
 
+// Searches the list by the recipient's name and address; "%" and "_" in
+// the text act as wildcards.
 void Tmaindy::btn1Click()
 {
+    if (!TreeUtil || TreeUtil->getSelNodeIndex() == -1) {
+        ShowMessage(QStringLiteral("请先选择打印模板"));
+        return;
+    }
+    const int n = TreeUtil->getSelNodeIndex();
+    const QString pattern = QStringLiteral("%") + edt1->text() + QStringLiteral("%");
+    openList(n,
+             QStringLiteral("select * from [") + listName(n)
+                 + QStringLiteral("] where 收件人姓名 like :name or 收件人地址 like :address  "),
+             {pattern, pattern});
 }
 
 // ---------------------------------------------------------------------------
@@ -1204,8 +1529,34 @@ void Tmaindy::daorudizhiExecute()
 // Settings: field font and printer; backup and restore
 // ---------------------------------------------------------------------------
 
+// Reads the field font from the settings file, key by key. A key that is
+// missing leaves its part of the font as it is; a size or colour that is
+// there but not a whole number is reported, and the keys after it are not
+// read.
 void Tmaindy::duzitiExecute()
 {
+    const QString section = QStringLiteral("title");
+    // 1. The style: each word found anywhere in the value.
+    const QString style = shuju->ReadIniFile(section, QStringLiteral("font-style"));
+    FontDialog1.Font.setBold(style.contains(QStringLiteral("fsBold")));
+    FontDialog1.Font.setItalic(style.contains(QStringLiteral("fsItalic")));
+    FontDialog1.Font.setUnderline(style.contains(QStringLiteral("fsUnderline")));
+    FontDialog1.Font.setStrikeOut(style.contains(QStringLiteral("fsStrikeOut")));
+    // 2. The size in points.
+    const QString size = shuju->ReadIniFile(section, QStringLiteral("font-size"));
+    if (!size.isEmpty()) {
+        const int points = Rtl::StrToInt(size);
+        if (points > 0)
+            FontDialog1.Font.setPointSize(points);
+    }
+    // 3. The name.
+    const QString name = shuju->ReadIniFile(section, QStringLiteral("font-name"));
+    if (!name.isEmpty())
+        FontDialog1.Font.setFamily(name);
+    // 4. The colour.
+    const QString color = shuju->ReadIniFile(section, QStringLiteral("font-color"));
+    if (!color.isEmpty())
+        FontDialog1.Color = Rtl::StrToInt(color);
 }
 
 void Tmaindy::Button1Click()

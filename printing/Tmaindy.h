@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <QVariantList>
 #include <memory>
 
 class QAction;
@@ -251,6 +252,17 @@ private:
     void buildStatusBar();
     void buildMenu();
     void wireTabs();
+
+    void openList(int n, const QString &sql, const QVariantList &values);
+    int gridRowList(QString &id);
+
+    // The Id of the row that 修改 loaded.
+    QString m_xiuId;
+    // The list the entry panel was built for, and the list the grid's query
+    // was last opened on by this window (-1: none, or reopened elsewhere).
+    int m_panelList = -1;
+    int m_gridList = -1;
+    int m_openingList = 0;
 
     // True while code, not the user, changes the active tab.
     int m_codeTabChange = 0;
