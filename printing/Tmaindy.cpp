@@ -1,6 +1,7 @@
 #include "printing/Tmaindy.h"
 
 #include "addressbook/Tkehuweihu.h"
+#include "core/TemplatePicture.h"
 #include "core/Tlogin.h"
 #include "core/Tpassedit.h"
 #include "core/TreeUtils.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/TDBGridLink.h"
+#include "platform/ui/TImage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -219,12 +221,11 @@ void Tmaindy::buildTemplateTab()
     ScrollBox1->setFrameShape(QFrame::NoFrame);
     Panel2 = new QWidget;
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedSize(804, 519);
+    Panel2->resize(804, 519);
     Panel2->setAutoFillBackground(true);
-    Image1 = new QLabel(Panel2);
+    Image1 = new TImage(Panel2);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 804, 519);
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     WebBrowser1 = new QTextBrowser(Panel2);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setFixedSize(70, 70);
@@ -525,15 +526,8 @@ void Tmaindy::FormShow()
                                             QStringLiteral("Caption"), QStringLiteral("快递"));
     // 5. The printer name kept in the settings file.
     ComboBox4->setEditText(shuju->ReadIniFile(QStringLiteral("打印"), QStringLiteral("针打")));
-    // 6. The installed printers; the text of step 5 stays, installed or not.
-    // Filling the list is not the user's change: nothing is written.
-    const QString kept = ComboBox4->currentText();
-    {
-        const QSignalBlocker block(ComboBox4);
-        ComboBox4->clear();
-        ComboBox4->addItems(QPrinterInfo::availablePrinterNames());
-        ComboBox4->setEditText(kept);
-    }
+    // 6. The installed printers.
+    fillPrinterBox(QPrinterInfo::availablePrinterNames());
     // 7. The template tree, filled on its own thread.
     TreeUtil->FillTree();
     // 8. The field font.
@@ -550,6 +544,17 @@ void Tmaindy::FormClose()
 void Tmaindy::TreeView1Change()
 {
     shuaExecute();
+}
+
+// The printer box lists the given printers; its text stays, installed or
+// not. Filling the list is not the user's change: nothing is written.
+void Tmaindy::fillPrinterBox(const QStringList &names)
+{
+    const QString kept = ComboBox4->currentText();
+    const QSignalBlocker block(ComboBox4);
+    ComboBox4->clear();
+    ComboBox4->addItems(names);
+    ComboBox4->setEditText(kept);
 }
 
 // Brings a window up: shown when hidden, to the front when open.
@@ -606,8 +611,13 @@ void Tmaindy::N25Click()
 // Template view
 // ---------------------------------------------------------------------------
 
+// The selected template's paper size and picture, loaded as the designer
+// loads them; without a picture row the last ones stay. Then its boxes.
 void Tmaindy::shuaExecute()
 {
+    const int n = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
+    TemplatePicture::load(*shuju->FDQuery1, n == -1 ? 0 : n, Edit15, Edit16, Panel2, Image1);
+    act2Execute();
 }
 
 // The display boxes of the selected template, one per element, in

@@ -25,6 +25,7 @@ class QTextBrowser;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TDBGridLink;
+class TImage;
 class TTreeUtils;
 
 // The font dialog's state: the field font in which the template view shows
@@ -70,7 +71,7 @@ public:
     QTreeWidget *TreeView1;
     QScrollArea *ScrollBox1;   // lets a large form scroll
     QWidget *Panel2;
-    QLabel *Image1;
+    TImage *Image1;
     QTextBrowser *WebBrowser1;
 
     // Tab "收件人"
@@ -269,6 +270,7 @@ private:
     int m_lastTab = 0;
 
 public:
+    void fillPrinterBox(const QStringList &names);
     // Makes a tab active from code: the tab-change handler does not run.
     void setActiveTab(QWidget *tab);
 };

@@ -14,6 +14,7 @@
 
 #include "platform/data/TFDGridModel.h"
 #include "platform/ui/TDBGridLink.h"
+#include "platform/ui/TImage.h"
 
 #include <QBuffer>
 #include <QLineEdit>

@@ -87,6 +87,10 @@ private slots:
         for (int i = 0; i < maindy->ComboBox4->count(); ++i)
             items << maindy->ComboBox4->itemText(i);
         QCOMPARE(items, QPrinterInfo::availablePrinterNames());
+        // Filling the empty list keeps the text and writes nothing.
+        maindy->fillPrinterBox({QStringLiteral("办公室激光"), QStringLiteral("PDF")});
+        QCOMPARE(maindy->ComboBox4->count(), 2);
+        QCOMPARE(maindy->ComboBox4->currentText(), QStringLiteral("早已卸载的针式打印机"));
         // The tree: the root and the three first-start nodes.
         QCOMPARE(maindy->TreeView1->topLevelItemCount(), 1);
         int nodes = 0;
@@ -215,6 +219,51 @@ private slots:
         QCOMPARE(maindy->PageControl1->currentWidget(), maindy->ts1);
         QCOMPARE(run.dialogs.messages(), QStringList{QStringLiteral("缺少快递数据请添加")});
         QVERIFY(sheji->isVisible());
+    }
+
+    void templateView()
+    {
+        MainRun run;
+        const int tick = run.addElement(QStringLiteral("保价"), 2);
+        const int a = run.addTemplate(QStringLiteral("有底图"));
+        run.addPicture(a, 210, 120, MainRun::jpeg(1000, 500, Qt::darkGreen));
+        run.placeElements(a, {7, tick, 1});   // stored out of catalogue order
+        const int b = run.addTemplate(QStringLiteral("无底图"));
+        run.placeElements(b, {2}, false);
+        const int c = run.addTemplate(QStringLiteral("无元素"));
+        run.refillTree();
+        run.dialogs.clear();
+
+        QVERIFY(run.select(a));
+        QCOMPARE(maindy->Edit15->text(), QStringLiteral("210"));
+        QCOMPARE(maindy->Edit16->text(), QStringLiteral("120"));
+        QCOMPARE(maindy->Panel2->size(), QSize(794, 454));
+        QCOMPARE(maindy->Image1->size(), QSize(794, 454));
+        QCOMPARE(maindy->Image1->shownRect(), QRect(0, 28, 794, 397));
+        QStringList texts;
+        for (QPlainTextEdit *box : maindy->memo1m) {
+            texts << box->toPlainText();
+            QCOMPARE(box->parentWidget(), maindy->Panel2);
+            QCOMPARE(box->font(), maindy->FontDialog1.Font);
+        }
+        QCOMPARE(texts, (QStringList{"收件人姓名", "收件人地址", "√保价"}));
+        // The box of 收件人地址 was placed first: at 20,10, 120 by 22.
+        QCOMPARE(maindy->memo1m[1]->geometry(), QRect(20, 10, 120, 22));
+        QCOMPARE(maindy->memo1m[1]->property("Hint").toString(),
+                 run.scalar(QStringLiteral("select Id from kuaidican where KID=%1 and mocanid=7").arg(a)).toString());
+
+        // No picture row: the picture and size stay, the boxes are the new ones.
+        maindy->Edit15->setText(QStringLiteral("200"));
+        QVERIFY(run.select(b));
+        QCOMPARE(maindy->Edit15->text(), QStringLiteral("200"));
+        QCOMPARE(maindy->Panel2->size(), QSize(794, 454));
+        QVERIFY(maindy->Image1->hasPicture());
+        QCOMPARE(maindy->memo1m.size(), 1);
+        QCOMPARE(maindy->memo1m[0]->toPlainText(), QStringLiteral("收件人邮编"));
+        QVERIFY(run.select(c));
+        QVERIFY(maindy->memo1m.isEmpty());
+        QCOMPARE(maindy->Panel2->findChildren<QPlainTextEdit *>().size(), 0);
+        QCOMPARE(run.dialogs.texts(), QStringList());
     }
 
     void entryPanelLines()
