@@ -87,7 +87,7 @@ int main(int argc, char **argv)
     rmdb.setDataSet(&db.list);
     TRMReport report;
     const auto elements = waybill::standardElements();
-    waybill::build(report, 210, 120, waybill::formPicture(), elements, fieldFont(), Qt::black);
+    waybill::build(db, report, 210, 120, waybill::formPicture(), elements, fieldFont(), Qt::black);
 
     const QString floorFile = dir.filePath(QStringLiteral("floor.pdf"));
     const QString engineFile = dir.filePath(QStringLiteral("engine.pdf"));

@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     TRMReport report;
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
     font.setPointSize(10);
-    waybill::build(report, 210, 120, waybill::formPicture(), waybill::standardElements(), font,
+    waybill::build(db, report, 210, 120, waybill::formPicture(), waybill::standardElements(), font,
                    Qt::black);
     const long before = peakKb();
 

@@ -72,18 +72,6 @@ static QDataStream &operator>>(QDataStream &s, TRMPreparedReport::Band &b)
     return s;
 }
 
-static QDataStream &operator<<(QDataStream &s, const TRMPreparedReport::Page &p)
-{
-    return s << qint32(p.paper) << p.bands << p.values;
-}
-
-static QDataStream &operator>>(QDataStream &s, TRMPreparedReport::Page &p)
-{
-    qint32 paper;
-    s >> paper >> p.bands >> p.values;
-    p.paper = paper;
-    return s;
-}
 
 bool TRMPreparedReport::Piece::operator==(const Piece &o) const
 {
@@ -143,13 +131,46 @@ QSizeF TRMPreparedReport::paperPixels(int page) const
     return QSizeF(tenthsToPixels(p.width), tenthsToPixels(p.height));
 }
 
+TRMPreparedReport::Page &TRMPreparedReport::addPage(int paper)
+{
+    Page page;
+    page.paper = paper;
+    page.firstValue = values.size();
+    pages.append(page);
+    return pages.last();
+}
+
+void TRMPreparedReport::addValue(QStringView value)
+{
+    values.append(value);
+    ++pages.last().valueCount;
+}
+
+QString TRMPreparedReport::value(int page, int i) const
+{
+    const Page &p = pages.at(page);
+    if (i < 0 || i >= p.valueCount)
+        return QString();
+    return values.at(p.firstValue + i);
+}
+
+QStringList TRMPreparedReport::pageValues(int page) const
+{
+    QStringList out;
+    const Page &p = pages.at(page);
+    out.reserve(p.valueCount);
+    for (int i = 0; i < p.valueCount; ++i)
+        out << values.at(p.firstValue + i);
+    return out;
+}
+
 QString TRMPreparedReport::textOf(int page, const Band &band, const Piece &piece) const
 {
     if (piece.kind != Piece::Text)
         return QString();
     if (piece.slot < 0)
         return piece.text;
-    return pages.at(page).values.value(band.firstValue + piece.slot);
+    return value(page, band.firstValue + piece.slot);
 }
 
 QStringList TRMPreparedReport::texts(int page) const
@@ -186,14 +207,19 @@ bool TRMPreparedReport::consistent() const
             }
         }
     }
+    qint64 next = 0;
     for (const Page &p : pages) {
+        // The pages' values follow one another through the whole table.
+        if (p.firstValue != next || p.valueCount < 0 || p.firstValue + p.valueCount > values.size())
+            return false;
+        next += p.valueCount;
         if (p.paper < 0 || p.paper >= papers.size())
             return false;
         for (const Band &band : p.bands) {
             if (band.layout < 0 || band.layout >= layouts.size() || !qIsFinite(band.dy))
                 return false;
             if (band.firstValue < 0
-                || qint64(band.firstValue) + layouts.at(band.layout).slotCount > p.values.size())
+                || qint64(band.firstValue) + layouts.at(band.layout).slotCount > p.valueCount)
                 return false;
         }
     }
@@ -202,8 +228,13 @@ bool TRMPreparedReport::consistent() const
 
 bool TRMPreparedReport::operator==(const TRMPreparedReport &o) const
 {
-    return papers == o.papers && layouts == o.layouts && pictures == o.pictures
-        && pages == o.pages && missingFields == o.missingFields;
+    if (!(papers == o.papers && layouts == o.layouts && pictures == o.pictures
+          && pages == o.pages && missingFields == o.missingFields))
+        return false;
+    for (int i = 0; i < pages.size(); ++i)
+        if (pageValues(i) != o.pageValues(i))
+            return false;
+    return true;
 }
 
 void TRMPreparedReport::SaveToFile(const QString &fileName) const
@@ -212,7 +243,10 @@ void TRMPreparedReport::SaveToFile(const QString &fileName) const
     {
         QDataStream s(&body, QIODevice::WriteOnly);
         s.setVersion(QDataStream::Qt_6_4);
-        s << papers << layouts << pictures << pages << missingFields;
+        s << papers << layouts << pictures << qint32(pages.size());
+        for (int i = 0; i < pages.size(); ++i)
+            s << qint32(pages[i].paper) << pages[i].bands << pageValues(i);
+        s << missingFields;
     }
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
@@ -244,7 +278,21 @@ void TRMPreparedReport::LoadFromFile(const QString &fileName)
     TRMPreparedReport r;
     QDataStream b(body);
     b.setVersion(QDataStream::Qt_6_4);
-    b >> r.papers >> r.layouts >> r.pictures >> r.pages >> r.missingFields;
+    qint32 pageCount = 0;
+    b >> r.papers >> r.layouts >> r.pictures >> pageCount;
+    if (pageCount < 0)
+        throw notReport;
+    for (qint32 i = 0; i < pageCount && b.status() == QDataStream::Ok; ++i) {
+        qint32 paper = 0;
+        QVector<Band> bands;
+        QStringList values;
+        b >> paper >> bands >> values;
+        Page &page = r.addPage(paper);
+        page.bands = bands;
+        for (const QString &v : values)
+            r.addValue(v);
+    }
+    b >> r.missingFields;
     if (b.status() != QDataStream::Ok)
         throw notReport;
     // Every index must point inside the file's own tables, and every size

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "platform/report/TRMValueTable.h"
+
 class TRMView;
 
 // A prepared report: the pages as they print, made of simple pieces (text
@@ -60,10 +62,11 @@ public:
     struct Page {
         int paper = 0;
         QVector<Band> bands;
-        QStringList values;
+        qint64 firstValue = 0;    // the page's values in the value table
+        int valueCount = 0;
         bool operator==(const Page &o) const
         {
-            return paper == o.paper && bands == o.bands && values == o.values;
+            return paper == o.paper && bands == o.bands && valueCount == o.valueCount;
         }
     };
 
@@ -71,12 +74,21 @@ public:
     QVector<Layout> layouts;
     QVector<QImage> pictures;
     QVector<Page> pages;
+    // The values of the pages' bound text boxes, page after page.
+    TRMValueTable values;
     // The fields that bound text boxes named and their data sets lacked.
     QStringList missingFields;
 
     int PageCount() const { return pages.size(); }
     // The paper of a page in screen pixels.
     QSizeF paperPixels(int page) const;
+    // Starts a page on a paper; its values follow.
+    Page &addPage(int paper);
+    // Adds a value to the last page.
+    void addValue(QStringView value);
+    // Value i of a page (empty when there is none), and all of them.
+    QString value(int page, int i) const;
+    QStringList pageValues(int page) const;
     // What a piece of a placed band shows.
     QString textOf(int page, const Band &band, const Piece &piece) const;
     // Every text a page shows, in drawing order.

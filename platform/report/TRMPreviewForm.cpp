@@ -1,6 +1,7 @@
 #include "platform/report/TRMPreviewForm.h"
 
 #include "platform/report/TRMOutput.h"
+#include "platform/report/TRMPreparation.h"
 #include "platform/report/TRMPreparedReport.h"
 #include "platform/report/TRMPreviewView.h"
 #include "platform/ui/DialogService.h"
@@ -93,8 +94,44 @@ TRMPreviewForm::TRMPreviewForm(std::shared_ptr<const TRMPreparedReport> report,
 
 TRMPreviewForm::~TRMPreviewForm() = default;
 
+void TRMPreviewForm::setPreparation(TRMPreparation *preparation)
+{
+    if (m_preparation)
+        disconnect(m_preparation, nullptr, this, nullptr);
+    m_preparation = preparation;
+    if (!preparation || preparation->report() != m_report)
+        return;
+    connect(preparation, &TRMPreparation::grown, this, &TRMPreviewForm::pagesGrown);
+    connect(preparation, &TRMPreparation::finished, this, &TRMPreviewForm::pagesGrown);
+    pagesGrown();
+}
+
+bool TRMPreviewForm::preparing() const
+{
+    return m_preparation && !m_preparation->done() && m_preparation->report() == m_report;
+}
+
+void TRMPreviewForm::pagesGrown()
+{
+    const QSignalBlocker block(m_pageBox);
+    m_pageBox->setRange(m_report->PageCount() ? 1 : 0, m_report->PageCount());
+    m_pageCount->setText(QStringLiteral(" / %1 ").arg(m_report->PageCount()));
+    m_view->pagesAdded();
+    showStatus();
+}
+
+void TRMPreviewForm::completeReport()
+{
+    if (preparing())
+        m_preparation->finish();
+}
+
 void TRMPreviewForm::setReport(std::shared_ptr<const TRMPreparedReport> report)
 {
+    if (m_preparation && m_preparation->report() != report) {
+        disconnect(m_preparation, nullptr, this, nullptr);
+        m_preparation = nullptr;
+    }
     m_report = std::move(report);
     m_foundPage = -1;
     m_findNote.clear();
@@ -115,6 +152,8 @@ void TRMPreviewForm::showStatus()
     QString text = QStringLiteral("第 %1 页  共 %2 页")
                        .arg(m_view->currentPage() + 1)
                        .arg(m_report->PageCount());
+    if (preparing())
+        text += QStringLiteral("（正在准备）");
     if (!m_report->missingFields.isEmpty())
         text += QStringLiteral("    缺少字段：") + m_report->missingFields.join(QStringLiteral("，"));
     if (!m_findNote.isEmpty())
@@ -153,6 +192,7 @@ void TRMPreviewForm::loadClick()
 
 void TRMPreviewForm::saveClick()
 {
+    completeReport();
     const QString file = DialogService::instance().saveFileName(QString::fromUtf8(kReportFilter),
                                                                 QStringLiteral("保存"));
     if (!file.isEmpty())
@@ -173,6 +213,7 @@ void TRMPreviewForm::preparePrinter()
 
 void TRMPreviewForm::printClick()
 {
+    completeReport();
     const int count = m_report->PageCount();
     if (count == 0)
         return;
@@ -189,6 +230,7 @@ void TRMPreviewForm::printClick()
 
 void TRMPreviewForm::findClick()
 {
+    completeReport();
     const QString what = m_find->text();
     const int count = m_report->PageCount();
     if (what.isEmpty() || count == 0)
@@ -216,6 +258,7 @@ void TRMPreviewForm::findClick()
 
 void TRMPreviewForm::pageSetupClick()
 {
+    completeReport();
     preparePrinter();
     if (!DialogService::instance().pageSetup(*m_printer))
         return;
@@ -234,6 +277,7 @@ void TRMPreviewForm::pageSetupClick()
 
 void TRMPreviewForm::exportClick()
 {
+    completeReport();
     const QString file = DialogService::instance().saveFileName(QString::fromUtf8(kPdfFilter),
                                                                 QStringLiteral("导出"));
     if (!file.isEmpty())
@@ -257,6 +301,7 @@ void TRMPreviewForm::nextClick()
 
 void TRMPreviewForm::lastClick()
 {
+    completeReport();
     m_view->goToPage(m_report->PageCount() - 1);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/report/TRMReport.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 class QComboBox;
@@ -10,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPrinter;
 class QSpinBox;
+class TRMPreparation;
 class TRMPreparedReport;
 class TRMPreviewView;
 
@@ -26,6 +28,11 @@ public:
     ~TRMPreviewForm() override;
 
     std::shared_ptr<const TRMPreparedReport> report() const { return m_report; }
+    // The preparation that is still adding pages to the report: the page
+    // count grows as they come, and commands that need every page (print,
+    // export, save, find, the last page) wait for the rest.
+    void setPreparation(TRMPreparation *preparation);
+    bool preparing() const;
     TRMPreviewView *view() const { return m_view; }
     QComboBox *zoomBox() const { return m_zoom; }
     QLineEdit *findEdit() const { return m_find; }
@@ -49,11 +56,14 @@ public:
 
 private:
     void setReport(std::shared_ptr<const TRMPreparedReport> report);
+    void pagesGrown();
+    void completeReport();
     void pageChanged();
     void showStatus();
     void preparePrinter();
 
     std::shared_ptr<const TRMPreparedReport> m_report;
+    QPointer<TRMPreparation> m_preparation;
     std::unique_ptr<QPrinter> m_printer;
     TRMPreviewView *m_view;
     QComboBox *m_zoom;

@@ -45,6 +45,7 @@ void TRMPreviewView::relayout()
 {
     m_tops.clear();
     m_width = 0;
+    m_pictures.clear();
     if (!m_report || m_report->PageCount() == 0) {
         verticalScrollBar()->setRange(0, 0);
         horizontalScrollBar()->setRange(0, 0);
@@ -58,27 +59,48 @@ void TRMPreviewView::relayout()
     case WholePage: m_scale = qMin(availW / first.width(), availH / first.height()); break;
     case Percent: m_scale = m_percent / 100.0; break;
     }
-    const int n = m_report->PageCount();
-    m_tops.reserve(n);
+    m_lastPaper = -1;
+    m_bottom = kGap;
+    layoutFrom(0);
+}
+
+void TRMPreviewView::layoutFrom(size_t first)
+{
+    const int n = m_report ? m_report->PageCount() : 0;
+    m_tops.reserve(size_t(n));
     // Pages of one paper are the rule: their heights are worked out once.
-    int lastPaper = -1;
-    int h = 0;
-    int y = kGap;
-    for (int i = 0; i < n; ++i) {
+    for (int i = int(first); i < n; ++i) {
         const int paper = m_report->pages.at(i).paper;
-        if (paper != lastPaper) {
+        if (paper != m_lastPaper) {
             const QSizeF s = m_report->paperPixels(i);
-            h = qRound(s.height() * m_scale);
+            m_lastHeight = qRound(s.height() * m_scale);
             m_width = qMax(m_width, qRound(s.width() * m_scale));
-            lastPaper = paper;
+            m_lastPaper = paper;
         }
-        m_tops.push_back(y);
-        y += h + kGap;
+        m_tops.push_back(m_bottom);
+        m_bottom += m_lastHeight + kGap;
     }
     verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setRange(0, qMax(0, y - viewport()->height()));
+    verticalScrollBar()->setRange(0, qMax(0, m_bottom - viewport()->height()));
     horizontalScrollBar()->setPageStep(viewport()->width());
     horizontalScrollBar()->setRange(0, qMax(0, m_width + 2 * kGap - viewport()->width()));
+}
+
+void TRMPreviewView::pagesAdded()
+{
+    if (!m_report)
+        return;
+    const size_t before = m_tops.size();
+    if (before == 0) {
+        relayout();
+        m_current = 0;
+        emit currentPageChanged(currentPage());
+    } else if (size_t(m_report->PageCount()) > before) {
+        layoutFrom(before);
+    } else {
+        return;
+    }
+    viewport()->update();
 }
 
 int TRMPreviewView::pageAt(int y) const
@@ -131,7 +153,7 @@ void TRMPreviewView::paintEvent(QPaintEvent *event)
         p.fillRect(paper.translated(3, 3), QColor(0, 0, 0, 80));
         p.fillRect(paper, Qt::white);
         p.setClipRect(paper);
-        TRMRenderer::drawPage(p, *m_report, i, paper.topLeft(), m_scale, false);
+        TRMRenderer::drawPage(p, *m_report, i, paper.topLeft(), m_scale, false, &m_pictures);
         p.setClipping(false);
     }
     ++m_painted;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/report/TRMRenderer.h"
+
 #include <QAbstractScrollArea>
 #include <memory>
 #include <vector>
@@ -18,6 +20,8 @@ public:
     explicit TRMPreviewView(QWidget *parent = nullptr);
 
     void setReport(std::shared_ptr<const TRMPreparedReport> report);
+    // The report gained pages at its end.
+    void pagesAdded();
     void setZoom(ZoomMode mode, double percent = 100);
     ZoomMode zoomMode() const { return m_mode; }
     double scale() const { return m_scale; }   // widget pixels per screen pixel
@@ -37,6 +41,7 @@ protected:
 
 private:
     void relayout();
+    void layoutFrom(size_t first);
     int pageAt(int y) const;
 
     std::shared_ptr<const TRMPreparedReport> m_report;
@@ -49,4 +54,8 @@ private:
     int m_current = 0;
     bool m_jumping = false;
     int m_painted = 0;
+    int m_lastPaper = -1;       // of the last page laid out, and its height
+    int m_lastHeight = 0;
+    int m_bottom = 0;           // below the last page laid out
+    TRMRenderer::Pictures m_pictures;   // scaled once per zoom
 };

@@ -23,7 +23,7 @@ QFont deviceFont(const QFont &f, double scale, const QPaintDevice *device)
 } // namespace
 
 void TRMRenderer::drawPage(QPainter &painter, const TRMPreparedReport &report, int page,
-                           const QPointF &origin, double scale, bool printing)
+                           const QPointF &origin, double scale, bool printing, Pictures *scaled)
 {
     const TRMPreparedReport::Page &pg = report.pages.at(page);
     painter.save();
@@ -36,8 +36,18 @@ void TRMRenderer::drawPage(QPainter &painter, const TRMPreparedReport &report, i
                            origin.y() + (piece.rect.y() + band.dy) * scale,
                            piece.rect.width() * scale, piece.rect.height() * scale);
             if (piece.kind == TRMPreparedReport::Piece::Picture) {
-                if (piece.picture >= 0)
-                    painter.drawImage(r, report.pictures.at(piece.picture));
+                if (piece.picture < 0)
+                    continue;
+                const QImage &picture = report.pictures.at(piece.picture);
+                const QSize size = r.size().toSize();
+                if (scaled && painter.transform().isIdentity() && !size.isEmpty()) {
+                    QImage &cached = (*scaled)[piece.picture];
+                    if (cached.size() != size)
+                        cached = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                    painter.drawImage(QPointF(qRound(r.x()), qRound(r.y())), cached);
+                } else {
+                    painter.drawImage(r, picture);
+                }
                 continue;
             }
             const QString text = report.textOf(page, band, piece);

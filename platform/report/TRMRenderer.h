@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QImage>
 #include <QPointF>
 
 class QPainter;
@@ -13,6 +15,12 @@ class TRMPreparedReport;
 class TRMRenderer
 {
 public:
+    // Pictures as last drawn, by their index: a view that draws pages again
+    // and again at one zoom scales each picture once. Cleared by whoever
+    // changes the zoom or the report.
+    using Pictures = QHash<int, QImage>;
+
     static void drawPage(QPainter &painter, const TRMPreparedReport &report, int page,
-                         const QPointF &origin, double scale, bool printing);
+                         const QPointF &origin, double scale, bool printing,
+                         Pictures *scaled = nullptr);
 };

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <memory>
 
+class TRMPreparation;
 class TRMPreparedReport;
 class TRMPreviewForm;
 class TRMDesignerForm;
@@ -31,12 +32,18 @@ public:
 
     // Prepares the pages anew from the report and the data sets as they are.
     std::shared_ptr<const TRMPreparedReport> PrepareReport();
-    // The pages of the last preparation (none before the first).
+    // The pages of the last preparation (none before the first); while the
+    // preview's preparation runs, the pages so far.
     std::shared_ptr<const TRMPreparedReport> PreparedReport() const { return m_prepared; }
+    // The preparation behind the open preview, while it lives.
+    TRMPreparation *Preparation() const;
 
-    // Prepares the report and opens the preview (a window of its own; the
-    // call returns at once). A preview already open is closed first.
+    // Opens the preview on the first pages at once (a window of its own;
+    // the call returns at once) and prepares the rest while it is open. A
+    // preview already open is closed first.
     void ShowReport();
+    // How long ShowReport prepares before the preview opens.
+    static const int kFirstSliceMsecs = 20;
     // Opens the designer on the report, if a TRMDesigner lives.
     void DesignReport();
 
@@ -46,6 +53,7 @@ public:
 
 private:
     std::shared_ptr<const TRMPreparedReport> m_prepared;
+    QPointer<TRMPreparation> m_preparation;
     QPointer<QMainWindow> m_preview;
     QPointer<QMainWindow> m_designer;
 };

@@ -1,9 +1,11 @@
 #pragma once
 
 // A print list on a real encrypted database and the waybill report built
-// over it the way the main window's print builds it. Shared by the report
+// over it by the main window's own rule. Shared by the report
 // tests and benchmarks.
 
+#include "core/Schema.h"
+#include "core/WaybillReport.h"
 #include "platform/data/Rtl.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
@@ -57,6 +59,9 @@ struct Db {
             cols << QStringLiteral("[%1] string(100)").arg(c);
         conn.ExecSQL(QStringLiteral("create table a1 (Id integer PRIMARY KEY AUTOINCREMENT, ")
                      + cols.join(QStringLiteral(", ")) + QStringLiteral(")"));
+        for (const QString &sql : Schema::tableStatements())
+            if (sql.contains(QStringLiteral("TABLE kuaidican ")))
+                conn.ExecSQL(sql);
         list.setConnection(&conn);
     }
 
@@ -118,34 +123,20 @@ inline QList<Element> standardElements()
     return out;
 }
 
-// Builds the report as the print does: one page W x H mm, a master-data band
-// over "RMDB", the picture not printable, one bound text box per element.
-inline void build(TRMReport &report, int W, int H, const QImage &picture,
+// Stores the elements as template 1's element rows and builds the report
+// from them by the program's own rule, as the print builds it.
+inline void build(Db &db, TRMReport &report, int W, int H, const QImage &picture,
                   const QList<Element> &elements, const QFont &font, const QColor &color)
 {
-    report.Pages.Clear();
-    TRMReportPage *page = report.Pages.AddReportPage();
-    page->ChangePaper(256, W * 10, H * 10, 0, rmpoPortrait);
-    page->PageMargins = QMarginsF(3, 3, 4, 4);
-    auto *band = new TRMBandMasterData(page);
-    band->SetspBounds(20, 10, Rtl::Round(W * 3.7), Rtl::Round(H * 3.7));
-    band->DataSetName = QStringLiteral("RMDB");
-    auto *pic = new TRMPictureView(page);
-    pic->Printable = false;
-    pic->SetspBounds(0, 0, Rtl::Round(W * 3.7), Rtl::Round(H * 3.7));
-    pic->Picture = picture;
-    pic->setWidth(W * 3.7);
-    pic->setHeight(H * 3.7);
-    for (const Element &e : elements) {
-        auto *m = new TRMMemoView(page);
-        m->SetspBounds(e.left, e.top, e.widt, e.heigh);
-        m->setDataField(QStringLiteral("[RMDB.\"%1\"]").arg(e.caption));
-        m->Font = font;
-        m->FontColor = color;
-        m->AutoWidth = false;
-        m->WordWrap = true;
-        m->Memo.append(e.caption);
-    }
+    db.conn.ExecSQL(QStringLiteral("delete from kuaidican"));
+    for (const Element &e : elements)
+        db.conn.ExecSQL(QStringLiteral("insert into kuaidican (KID, biaoti, left, top, widt, heigh, "
+                                       "leixin) values (1, :1, :2, :3, :4, :5, 1)"),
+                        {e.caption, e.left, e.top, e.widt, e.heigh});
+    TFDQuery scratch;
+    scratch.setConnection(&db.conn);
+    WaybillReport::build(report, WaybillReport::Print, 1, QSize(W, H), picture, scratch, font,
+                         color);
 }
 
 } // namespace waybill

@@ -157,7 +157,7 @@ struct Fixture {
     }
     void build(int W = 210, int H = 120, QList<waybill::Element> elements = waybill::standardElements())
     {
-        waybill::build(report, W, H, picture, elements, fieldFont(), Qt::black);
+        waybill::build(db, report, W, H, picture, elements, fieldFont(), Qt::black);
     }
 };
 
@@ -235,15 +235,157 @@ private slots:
         Fixture fx(2);
         auto elements = waybill::standardElements();
         elements[3].caption = QStringLiteral("备注");
+        elements[5].caption = QString();   // a caption emptied in the layout editor
         fx.build(210, 120, elements);
         auto pages = fx.report.PrepareReport();
         QCOMPARE(pages->PageCount(), 2);
         QCOMPARE(pages->texts(1).at(3), QString());
+        QCOMPARE(pages->texts(1).at(5), QString());
         QCOMPARE(pages->texts(1).at(4), waybill::value(1, 4));
-        QCOMPARE(pages->missingFields, QStringList{QStringLiteral("RMDB.\"备注\"")});
+        QCOMPARE(pages->missingFields, (QStringList{QStringLiteral("RMDB.\"备注\""),
+                                                    QStringLiteral("[RMDB.\"\"]")}));
+        // Nothing of the reference or the caption reaches the paper.
+        const QString file = fx.dir.file(QStringLiteral("missing.pdf"));
+        TRMOutput::exportPdf(*pages, file);
+        for (const Word &w : pdfWords(file))
+            QVERIFY2(!w.text.contains(QStringLiteral("RMDB")) && !w.text.contains(QStringLiteral("备注")),
+                     qPrintable(w.text));
         fx.report.ShowReport();
         QVERIFY(fx.report.PreviewForm()->statusText().contains(QStringLiteral("RMDB.\"备注\"")));
         QVERIFY(dialogs.shown.isEmpty());
+    }
+
+    void boxesOutsideTheBandPrintTheirOwnRow_data()
+    {
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("top");
+        QTest::newRow("above the band's top") << 40 << 5;
+        QTest::newRow("above the paper") << 40 << -12;
+        QTest::newRow("left of the paper") << -30 << 100;
+        QTest::newRow("below the band") << 40 << 460;
+    }
+
+    void boxesOutsideTheBandPrintTheirOwnRow()
+    {
+        QFETCH(int, left);
+        QFETCH(int, top);
+        Fixture fx(3);
+        fx.db.list.setRecNo(2);   // the list's cursor is no row of the waybills
+        auto elements = waybill::standardElements();
+        elements[0].left = left;
+        elements[0].top = top;
+        fx.build(210, 120, elements);
+        auto pages = fx.report.PrepareReport();
+        QCOMPARE(pages->PageCount(), 3);
+        for (int r = 0; r < 3; ++r) {
+            QCOMPARE(pages->texts(r).count(waybill::value(r, 0)), 1);
+            QCOMPARE(pages->texts(r).at(1), waybill::value(r, 1));
+        }
+        // On paper at its own place on every waybill.
+        if (left >= 0 && top >= 0) {
+            const QString file = fx.dir.file(QStringLiteral("moved.pdf"));
+            TRMOutput::exportPdf(*pages, file);
+            for (const Word &w : pdfWords(file))
+                if (w.text.startsWith(QStringLiteral("张伟"))) {
+                    QCOMPARE(w.text, waybill::value(w.page, 0));
+                    QVERIFY(qAbs(w.mm.top() - top * kMmPerPx) <= 0.3);
+                }
+        }
+    }
+
+    void blankTemplatesAndTickBoxes()
+    {
+        // A template without elements: a blank waybill for every row.
+        Fixture fx(3);
+        fx.build(210, 120, {});
+        auto pages = fx.report.PrepareReport();
+        QCOMPARE(pages->PageCount(), 3);
+        QCOMPARE(pages->texts(2), QStringList());
+
+        // A tick-box column prints its tick or nothing.
+        fx.db.conn.ExecSQL(QStringLiteral("alter table a1 add [已付] string(100)"));
+        fx.db.conn.ExecSQL(QStringLiteral("update a1 set [已付]='√' where Id=2"));
+        fx.db.open();
+        fx.build(210, 120, {{QStringLiteral("已付"), 40, 50, 30, 30}});
+        pages = fx.report.PrepareReport();
+        QCOMPARE(pages->texts(0), QStringList{QString()});
+        QCOMPARE(pages->texts(1), QStringList{QStringLiteral("√")});
+        QCOMPARE(pages->texts(2), QStringList{QString()});
+    }
+
+    void fontColourReachesThePaper()
+    {
+        Fixture fx(1);
+        fx.build();
+        const QColor red(200, 0, 0);
+        for (int i = 0; i < fx.report.Pages.Pages(0)->Count(); ++i)
+            if (auto *m = dynamic_cast<TRMMemoView *>(fx.report.Pages.Pages(0)->Objects(i)))
+                m->FontColor = red;
+        const QString file = fx.dir.file(QStringLiteral("colour.pdf"));
+        TRMOutput::exportPdf(*fx.report.PrepareReport(), file);
+        const QString png = fx.dir.file(QStringLiteral("colour"));
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"),
+                                         QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                         file, png});
+        const QImage img(png + QStringLiteral(".png"));
+        QVERIFY(!img.isNull());
+        // The first box's text: reddish ink, and no black ink at all.
+        int reddish = 0, dark = 0;
+        for (int y = 50; y < 90; ++y)
+            for (int x = 40; x < 340; ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 90 && c.blue() < 90)
+                    ++reddish;
+                if (c.red() < 60 && c.green() < 60 && c.blue() < 60)
+                    ++dark;
+            }
+        QVERIFY2(reddish > 20 && dark == 0, qPrintable(QStringLiteral("%1 %2").arg(reddish).arg(dark)));
+    }
+
+    void previewOpensAtOnceAndGrowsToEveryRow()
+    {
+        ScriptedDialogs dialogs;
+        const int rows = 20000;
+        Fixture fx(rows);
+        fx.build();
+        fx.report.ShowReport();
+        TRMPreviewForm *preview = fx.report.PreviewForm();
+        QVERIFY(preview);
+        // The first pages are there, the rest still to come.
+        const int first = preview->report()->PageCount();
+        QVERIFY(first >= 1);
+        QVERIFY2(first < rows, qPrintable(QString::number(first)));
+        QVERIFY(preview->statusText().contains(QStringLiteral("正在准备")));
+        QCOMPARE(preview->report()->texts(0).first(), waybill::value(0, 0));
+        // They come while the event loop runs; the count follows.
+        QTRY_COMPARE_WITH_TIMEOUT(preview->report()->PageCount(), rows, 15000);
+        QTRY_VERIFY(preview->statusText().contains(QStringLiteral("共 %1 页").arg(rows)));
+        QVERIFY(!preview->statusText().contains(QStringLiteral("正在准备")));
+        QCOMPARE(preview->report()->texts(rows - 1).first(), waybill::value(rows - 1, 0));
+        preview->lastClick();
+        QCOMPARE(preview->view()->currentPage(), rows - 1);
+
+        // The list closed or changed half-way: the pages keep the rows as
+        // they were when the preview opened.
+        fx.report.ShowReport();
+        preview = fx.report.PreviewForm();
+        QVERIFY(preview->report()->PageCount() < rows);
+        fx.db.list.Close();
+        QCOMPARE(preview->report()->PageCount(), rows);
+        QCOMPARE(preview->report()->texts(rows - 1).first(), waybill::value(rows - 1, 0));
+        fx.db.open();
+        fx.report.ShowReport();
+        preview = fx.report.PreviewForm();
+        fx.db.list.Append();
+        fx.db.list.Cancel();
+        QCOMPARE(preview->report()->PageCount(), rows);
+
+        // Print waits for the rest, then prints every page.
+        fx.report.ShowReport();
+        preview = fx.report.PreviewForm();
+        preview->printClick();
+        QCOMPARE(dialogs.shown.last().text, QString::number(rows));
+        QVERIFY(dialogs.shown.size() == 1);
     }
 
     void pageAndBandSizes_data()
