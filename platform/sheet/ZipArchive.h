@@ -18,7 +18,7 @@ public:
     bool contains(const QString &entry) const;
     // The entry's bytes, inflated; ESheetError when it is missing, damaged
     // or larger than 'limit' bytes.
-    QByteArray read(const QString &entry, qint64 limit = qint64(1) << 30) const;
+    QByteArray read(const QString &entry, qint64 limit = qint64(256) << 20) const;
 
 private:
     struct zip *m_zip = nullptr;
