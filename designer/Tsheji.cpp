@@ -5,7 +5,9 @@
 #include "core/TreeFillThrd.h"
 #include "core/TreeUtils.h"
 #include "core/Tshuju.h"
+#include "core/WaybillReport.h"
 #include "platform/data/TFDQuery.h"
+#include "platform/report/TRMReport.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/TImage.h"
@@ -329,4 +331,28 @@ void Tsheji::actshuamuluExecute()
 
 void Tsheji::btn6Click()
 {
+    // 1. Nothing without a selected template.
+    const int n = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
+    if (n == -1)
+        return;
+    // 2. Its print list.
+    const QString list = QStringLiteral("a") + QString::number(n);
+    // 3. The blank form must be on show.
+    if (!Image1->hasPicture()) {
+        ShowMessage(QStringLiteral("请选择快递模板"));
+        return;
+    }
+    // 4. The shared list query shows this template's list from now on, in
+    // the main window's list grid too.
+    TFDQuery *q = shuju->FDQuery8;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.Add(QStringLiteral("select * from [") + list + QStringLiteral("] "));
+    q->Open();
+    // 5. The report as the print builds it, in the designer's look.
+    const QSize paper = WaybillReport::paperSize(Edit15->text(), Edit16->text());
+    WaybillReport::build(*shuju->RMReport1, WaybillReport::Design, n, paper, Image1->picture(),
+                         *shuju->FDQuery1);
+    // 6. Opened in the report designer.
+    shuju->RMReport1->DesignReport();
 }

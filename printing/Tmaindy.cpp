@@ -5,6 +5,7 @@
 #include "core/Tlogin.h"
 #include "core/Tpassedit.h"
 #include "core/TreeUtils.h"
+#include "core/WaybillReport.h"
 #include "core/Tshuju.h"
 #include "designer/Tsheji.h"
 #include "platform/data/Rtl.h"
@@ -13,6 +14,7 @@
 #include "platform/data/TFDGridModel.h"
 #include "platform/data/TFDQuery.h"
 #include "platform/data/TField.h"
+#include "platform/report/TRMReport.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/TDBGridLink.h"
@@ -667,6 +669,22 @@ void Tmaindy::act2Execute()
 
 void Tmaindy::dayinExecute()
 {
+    // 1. Nothing without a selected template.
+    const int n = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
+    if (n == -1)
+        return;
+    // 2. The blank form must be on show.
+    if (!Image1->hasPicture()) {
+        ShowMessage(QStringLiteral("请选择快递模板"));
+        return;
+    }
+    // 3. The paper's size, before the report is touched.
+    const QSize paper = WaybillReport::paperSize(Edit15->text(), Edit16->text());
+    // 4.-11. The template's report, in the field font and its colour.
+    WaybillReport::build(*shuju->RMReport1, WaybillReport::Print, n, paper, Image1->picture(),
+                         *shuju->FDQuery1, FontDialog1.Font, FontDialog1.color());
+    // 12. The preview, from which the user prints.
+    shuju->RMReport1->ShowReport();
 }
 
 // ---------------------------------------------------------------------------

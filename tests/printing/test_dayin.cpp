@@ -1,0 +1,302 @@
+#include "MainFixture.h"
+
+#include "designer/Tsheji.h"
+#include "platform/report/TRMBandMasterData.h"
+#include "platform/report/TRMDesignerForm.h"
+#include "platform/report/TRMMemoView.h"
+#include "platform/report/TRMPictureView.h"
+#include "platform/report/TRMPreparation.h"
+#include "platform/report/TRMPreparedReport.h"
+#include "platform/report/TRMPreviewForm.h"
+#include "platform/report/TRMReport.h"
+#include "platform/report/TRMReportPage.h"
+#include "platform/ui/TTreeView.h"
+
+#include <QPrinter>
+#include <QTableView>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+const double kMmPerPt = 25.4 / 72.0;
+const double kMmPerPx = 25.4 / 96.0;
+
+struct Word {
+    int page;
+    QRectF mm;
+    QString text;
+};
+
+// The words of a PDF file as poppler reads them, in millimetres from the
+// paper's top-left corner.
+QList<Word> pdfWords(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression tag(
+        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<Word> out;
+    int page = -1;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        out.append({page,
+                    QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) * kMmPerPt,
+                           QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()) * kMmPerPt),
+                    m.captured(5)});
+    }
+    return out;
+}
+
+TRMReport &report()
+{
+    return *shuju->RMReport1;
+}
+
+// The preview's pages once every one is there.
+std::shared_ptr<const TRMPreparedReport> previewPages()
+{
+    TRMPreviewForm *preview = report().PreviewForm();
+    if (!preview)
+        return nullptr;
+    if (report().Preparation())
+        report().Preparation()->finish();
+    return preview->report();
+}
+
+// A template with a picture, two elements and a list of 'rows' rows; its
+// list shown in the main window.
+struct PrintRun : MainRun {
+    int kid = -1;
+
+    explicit PrintRun(int rows = 3, const QString &name = QStringLiteral("申通快递"))
+    {
+        kid = addList(name, rows);
+        QVERIFY_THROWS_NO_EXCEPTION(refillTree());
+        select(kid);
+        clickTab(maindy->ts1);
+    }
+
+    int addList(const QString &name, int rows)
+    {
+        const int id = addTemplate(name);
+        addPicture(id, 210, 120, jpeg(800, 457, QColor(250, 240, 220)));
+        placeElements(id, {1, 7});
+        for (int r = 0; r < rows; ++r)
+            exec(QStringLiteral("insert into a%1 ([收件人姓名],[收件人地址]) values(:1,:2)").arg(id),
+                 {QStringLiteral("%1张伟%2").arg(name.left(1)).arg(r + 1),
+                  QStringLiteral("海淀区中关村大街%1号").arg(r + 1)});
+        return id;
+    }
+};
+
+bool selectInDesigner(int kid)
+{
+    for (QTreeWidgetItemIterator it(sheji->TreeView1); *it; ++it)
+        if (TTreeUtils::nodeData(*it) && TTreeUtils::nodeData(*it)->Index == kid) {
+            sheji->TreeView1->setCurrentItem(*it);
+            return true;
+        }
+    return false;
+}
+
+void showDesigner()
+{
+    sheji->show();
+    QElapsedTimer t;
+    t.start();
+    while ((TTreeFill::running() > 0 || TTreeFill::isFilling(sheji->TreeView1)) && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+} // namespace
+
+// The print of the waybills and the designer's preview.
+class TestDayin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void printShowsOneWaybillPerListRowAtItsBoxes()
+    {
+        PrintRun run;
+        maindy->FontDialog1.Font = QFont(QStringLiteral("WenQuanYi Micro Hei"), 11);
+        maindy->FontDialog1.Color = TFontDialog::fromQColor(QColor(0, 0, 160));
+        run.dialogs.clear();
+        maindy->btndayin->click();
+        QVERIFY(run.dialogs.shown.isEmpty());
+
+        // The report: the page, the band, the picture at the corner, the boxes.
+        const TRMReportPage *page = report().Pages.Pages(0);
+        QCOMPARE(report().Pages.Count(), 1);
+        QCOMPARE(QSize(page->PaperWidth(), page->PaperHeight()), QSize(2100, 1200));
+        auto *pic = dynamic_cast<const TRMPictureView *>(page->Objects(1));
+        QVERIFY(pic && !pic->Printable);
+        QCOMPARE(QPointF(pic->spLeft(), pic->spTop()), QPointF(0, 0));
+        QCOMPARE(pic->Picture, maindy->Image1->picture());
+        auto *name = dynamic_cast<const TRMMemoView *>(page->Objects(2));
+        QVERIFY(name);
+        QCOMPARE(name->Font, maindy->FontDialog1.Font);
+        QCOMPARE(name->FontColor, QColor(0, 0, 160));
+        QVERIFY(name->WordWrap);
+
+        // The preview: a waybill per row, each value alone.
+        auto pages = previewPages();
+        QVERIFY(pages);
+        QCOMPARE(pages->PageCount(), 3);
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(pages->texts(r), QStringList({QStringLiteral("申张伟%1").arg(r + 1),
+                                                   QStringLiteral("海淀区中关村大街%1号").arg(r + 1)}));
+        QVERIFY(pages->missingFields.isEmpty());
+
+        // Printed through the print dialog into a file: every value at its
+        // box's millimetre.
+        const QString file = run.dir.file(QStringLiteral("printed.pdf"));
+        run.dialogs.answerPrint([&](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            return true;
+        });
+        report().PreviewForm()->printClick();
+        const QList<Word> words = pdfWords(file);
+        QStringList names;
+        for (const Word &w : words)
+            if (w.text.contains(QStringLiteral("张伟"))) {
+                names << w.text;
+                // The first element's box: left 20, top 10 (placeElements).
+                QVERIFY2(qAbs(w.mm.left() - 20 * kMmPerPx) <= 0.3, qPrintable(QString::number(w.mm.left())));
+                QVERIFY2(qAbs(w.mm.top() - 10 * kMmPerPx) <= 0.3, qPrintable(QString::number(w.mm.top())));
+            }
+        QCOMPARE(names, QStringList({QStringLiteral("申张伟1"), QStringLiteral("申张伟2"),
+                                     QStringLiteral("申张伟3")}));
+
+        // A second print builds the same report again.
+        maindy->btndayin->click();
+        QVERIFY(*previewPages() == *pages);
+
+        // After a search only the rows found print.
+        maindy->edt1->setText(QStringLiteral("大街2"));
+        maindy->btn1->click();
+        maindy->btndayin->click();
+        QCOMPARE(previewPages()->PageCount(), 1);
+        QCOMPARE(previewPages()->texts(0).first(), QStringLiteral("申张伟2"));
+    }
+
+    void refusedBeforeTheReportIsTouched_data()
+    {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("height");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("decimal") << "210.5" << "120" << "'210.5' is not a valid integer value";
+        QTest::newRow("empty") << "210" << "" << "'' is not a valid integer value";
+        QTest::newRow("zero") << "0" << "120" << "宽和高须在 1 到 2000 毫米之间";
+        QTest::newRow("negative") << "210" << "-120" << "宽和高须在 1 到 2000 毫米之间";
+        QTest::newRow("too wide") << "2001" << "120" << "宽和高须在 1 到 2000 毫米之间";
+    }
+
+    void refusedBeforeTheReportIsTouched()
+    {
+        QFETCH(QString, width);
+        QFETCH(QString, height);
+        QFETCH(QString, message);
+        PrintRun run;
+        maindy->btndayin->click();
+        const TRMReportPage *before = report().Pages.Pages(0);
+        report().PreviewForm()->close();
+        QTRY_VERIFY(!report().PreviewForm());
+        run.dialogs.clear();
+
+        maindy->Edit15->setText(width);
+        maindy->Edit16->setText(height);
+        maindy->btndayin->click();
+        QCOMPARE(run.dialogs.messages().size(), 1);
+        QVERIFY2(run.dialogs.messages().first().contains(message), qPrintable(run.dialogs.messages().first()));
+        QCOMPARE(report().Pages.Pages(0), before);
+        QCOMPARE(before->PaperWidth(), 2100);
+        QVERIFY(!report().PreviewForm());
+    }
+
+    void nothingWithoutTemplateOrPicture()
+    {
+        PrintRun run;
+        const int bare = run.addTemplate(QStringLiteral("无图快递"));
+        run.refillTree();
+        // No template selected: nothing at all.
+        run.select(-1);
+        run.dialogs.clear();
+        maindy->btndayin->click();
+        QVERIFY(run.dialogs.shown.isEmpty());
+        QCOMPARE(report().Pages.Count(), 0);
+        QVERIFY(!report().PreviewForm());
+        // No picture on show: the message and nothing else.
+        run.select(bare);
+        maindy->Image1->setPicture(QImage());
+        run.dialogs.clear();
+        maindy->btndayin->click();
+        QCOMPARE(run.dialogs.messages(), QStringList{QStringLiteral("请选择快递模板")});
+        QCOMPARE(report().Pages.Count(), 0);
+        QVERIFY(!report().PreviewForm());
+    }
+
+    void designPreviewRepointsTheSharedList()
+    {
+        PrintRun run(3, QStringLiteral("申通快递"));
+        const int other = run.addList(QStringLiteral("顺丰快递"), 2);
+        const int noList = run.addTemplate(QStringLiteral("新模板"));
+        run.addPicture(noList, 100, 80, MainRun::jpeg(400, 300));
+        showDesigner();
+        QCOMPARE(maindy->dbgrdh1->model()->rowCount(), 3);
+
+        // The designer's preview of another template: its list in the main
+        // window's grid, its report in the report designer.
+        QVERIFY(selectInDesigner(other));
+        QVERIFY(sheji->Image1->hasPicture());
+        run.dialogs.clear();
+        sheji->btn6->click();
+        QVERIFY(run.dialogs.shown.isEmpty());
+        QVERIFY(shuju->FDQuery8->SQL.Text().contains(QStringLiteral("[a%1]").arg(other)));
+        QCOMPARE(maindy->dbgrdh1->model()->rowCount(), 2);
+        QVERIFY(report().DesignerForm());
+        const TRMReportPage *page = report().Pages.Pages(0);
+        auto *pic = dynamic_cast<const TRMPictureView *>(page->Objects(1));
+        QCOMPARE(QPointF(pic->spLeft(), pic->spTop()), QPointF(20, 10));
+        auto *name = dynamic_cast<const TRMMemoView *>(page->Objects(2));
+        QVERIFY(name->BottomFrame && name->Font.bold() && !name->WordWrap);
+        QCOMPARE(name->FontColor, QColor(18, 24, 152));
+
+        // The main window's print now lays its own template over that list.
+        maindy->btndayin->click();
+        QCOMPARE(previewPages()->PageCount(), 2);
+        QCOMPARE(previewPages()->texts(1).first(), QStringLiteral("顺张伟2"));
+
+        // A size box that is no whole number: the list is repointed first.
+        QVERIFY(selectInDesigner(run.kid));
+        sheji->Edit15->setText(QStringLiteral("210.5"));
+        run.dialogs.clear();
+        sheji->btn6->click();
+        QCOMPARE(run.dialogs.messages().size(), 1);
+        QVERIFY(run.dialogs.messages().first().contains(QStringLiteral("is not a valid integer value")));
+        QCOMPARE(maindy->dbgrdh1->model()->rowCount(), 3);
+        QCOMPARE(report().Pages.Pages(0), page);
+
+        // A template without a list yet: the database error, an empty grid.
+        QVERIFY(selectInDesigner(noList));
+        run.dialogs.clear();
+        sheji->btn6->click();
+        QCOMPARE(run.dialogs.shown.size(), 1);
+        QCOMPARE(run.dialogs.shown.first().kind, QStringLiteral("error"));
+        QVERIFY(!shuju->FDQuery8->Active());
+        QCOMPARE(maindy->dbgrdh1->model()->rowCount(), 0);
+        QCOMPARE(report().Pages.Pages(0), page);
+    }
+};
+
+QTEST_MAIN(TestDayin)
+#include "test_dayin.moc"
