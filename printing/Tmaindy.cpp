@@ -1043,6 +1043,36 @@ void Tmaindy::shuaxiabiaoExecute()
     }
     // 4. The list.
     openList(n, QStringLiteral("select * from [") + listName(n) + QStringLiteral("] "), {});
+    m_gridWhole = true;
+    m_listStamp = dataStamp();
+}
+
+// Counts every row written and every change of a table's make-up on the
+// connection: while it stays the same, a list read before is still what
+// the table holds.
+QPair<qlonglong, qlonglong> Tmaindy::dataStamp()
+{
+    TFDQuery *q = shuju->FDQuery1;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.Add(QStringLiteral("PRAGMA schema_version"));
+    q->Open();
+    const qlonglong schema = q->Fields(0).AsInteger();
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.Add(QStringLiteral("select total_changes()"));
+    q->Open();
+    const QPair<qlonglong, qlonglong> stamp(q->Fields(0).AsInteger(), schema);
+    q->Close();
+    return stamp;
+}
+
+// Whether the grid holds the whole of list n exactly as stored.
+bool Tmaindy::gridHoldsWholeList(int n)
+{
+    TFDQuery *list = shuju->FDQuery8;
+    return m_gridList == n && m_gridWhole && list->Active() && list->state() == TFDQuery::dsBrowse
+           && dataStamp() == m_listStamp;
 }
 
 // Opens the list grid's query on list n and sets every column to 60 pixels.
@@ -1050,6 +1080,7 @@ void Tmaindy::openList(int n, const QString &sql, const QVariantList &values)
 {
     TFDQuery *q = shuju->FDQuery8;
     m_gridList = -1;
+    m_gridWhole = false;
     q->Close();
     q->SQL.Clear();
     q->SQL.Add(sql);
@@ -1132,10 +1163,21 @@ void Tmaindy::baocundizhiExecute()
     if (!TreeUtil || TreeUtil->getSelNodeIndex() == -1)
         return;
     const int n = m_panelList != -1 ? m_panelList : TreeUtil->getSelNodeIndex();
-    TFDQuery *q = shuju->FDQuery1;
+    // When the grid holds this whole list as stored, the row is written
+    // through the grid's query, which then holds the list as a refresh
+    // would read it; otherwise through the scratch query, then refreshed.
+    const bool inGrid = n == TreeUtil->getSelNodeIndex() && gridHoldsWholeList(n);
+    TFDQuery *q = inGrid ? shuju->FDQuery8 : shuju->FDQuery1;
     // 2, 3. The loaded row when there is one, else a new one.
     bool editing = false;
-    if (xiudizhi && !m_xiuId.isEmpty()) {
+    if (xiudizhi && !m_xiuId.isEmpty() && inGrid) {
+        for (int r = 0; r < q->RecordCount() && !editing; ++r) {
+            if (TField::textOf(q->value(r, 0)) == m_xiuId) {
+                q->setRecNo(r);
+                editing = true;
+            }
+        }
+    } else if (xiudizhi && !m_xiuId.isEmpty()) {
         q->Close();
         q->SQL.Clear();
         q->SQL.Add(QStringLiteral("select * from [") + listName(n) + QStringLiteral("] where id=:id "));
@@ -1146,10 +1188,12 @@ void Tmaindy::baocundizhiExecute()
     if (editing) {
         q->Edit();
     } else {
-        q->Close();
-        q->SQL.Clear();
-        q->SQL.Add(QStringLiteral("select * from [") + listName(n) + QStringLiteral("] where 0 "));
-        q->Open();
+        if (!inGrid) {
+            q->Close();
+            q->SQL.Clear();
+            q->SQL.Add(QStringLiteral("select * from [") + listName(n) + QStringLiteral("] where 0 "));
+            q->Open();
+        }
         q->Append();
     }
     // 4. Each element's value by position.
@@ -1160,12 +1204,21 @@ void Tmaindy::baocundizhiExecute()
             q->Fields(i + 1).setAsString(checkm.at(i)->isChecked() ? QStringLiteral("√") : QString());
     }
     // 5. Written.
-    q->Post();
+    try {
+        q->Post();
+    } catch (...) {
+        q->Cancel();
+        throw;
+    }
     // 6. Append mode again.
     xiudizhi = false;
     m_xiuId.clear();
-    // 7, 8.
-    shuaxiabiaoExecute();
+    // 7. The list as stored.
+    if (inGrid)
+        m_listStamp = dataStamp();
+    else
+        shuaxiabiaoExecute();
+    // 8.
     ShowMessage(QStringLiteral("保存成功 "));
 }
 

@@ -371,6 +371,52 @@ private slots:
         QCOMPARE(maindy->ds1->model()->rowCount(), 10);
     }
 
+    // After a save the grid holds the list as stored, also when rows or
+    // columns were added to it meanwhile by other commands.
+    void saveShowsTheListAsStored()
+    {
+        MainRun run;
+        const int kid = run.addTemplate(QStringLiteral("韵达"));
+        run.placeElements(kid, {1, 7});
+        run.exec(QStringLiteral("insert into a%1 ([收件人姓名]) values('第一行')").arg(kid));
+        run.refillTree();
+        QVERIFY(run.select(kid));
+        run.clickTab(maindy->ts1);
+        auto gridMatchesTable = [&] {
+            TFDQuery fresh;
+            fresh.setConnection(&run.conn());
+            fresh.Open(QStringLiteral("select * from [a%1]").arg(kid));
+            TFDQuery *shown = shuju->FDQuery8;
+            if (fresh.fieldNames() != shown->fieldNames() || fresh.RecordCount() != shown->RecordCount())
+                return false;
+            for (int r = 0; r < fresh.RecordCount(); ++r)
+                for (int c = 0; c < fresh.FieldCount(); ++c)
+                    if (fresh.value(r, c) != shown->value(r, c))
+                        return false;
+            return maindy->ds1->model()->rowCount() == fresh.RecordCount();
+        };
+        maindy->edit1m[0]->setText(QStringLiteral("12345"));   // stored as a number
+        maindy->baocundizhiExecute();
+        QVERIFY(gridMatchesTable());
+        // A row appended by another command, not yet shown.
+        run.exec(QStringLiteral("insert into a%1 ([收件人姓名]) values('别处加的')").arg(kid));
+        maindy->baocundizhiExecute();
+        QCOMPARE(shuju->FDQuery8->RecordCount(), 4);   // three saved, one from elsewhere
+        QVERIFY(gridMatchesTable());
+        // A column added by the designer.
+        run.exec(QStringLiteral("alter table a%1 add [寄件人姓名] string(100)").arg(kid));
+        maindy->baocundizhiExecute();
+        QCOMPARE(shuju->FDQuery8->FieldCount(), 4);
+        QVERIFY(gridMatchesTable());
+        // Edit through the grid.
+        shuju->FDQuery8->setRecNo(1);
+        maindy->xiugaiExecute();
+        maindy->edit1m[1]->setText(QStringLiteral("新地址"));
+        maindy->baocundizhiExecute();
+        QVERIFY(gridMatchesTable());
+        QCOMPARE(rowsOf(run, kid, QStringLiteral("收件人地址")), (QStringList{"<null>", "新地址", "<null>", "", ""}));
+    }
+
     // The entry panel writes only into the list it was built for.
     void saveStaysInItsList()
     {
