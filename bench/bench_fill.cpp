@@ -162,12 +162,6 @@ int main(int argc, char **argv)
     maindy->resize(1100, 750);
     maindy->show();
     QCoreApplication::processEvents();
-    if (!maindy->TreeUtil) {   // a show that does not make the tree helper yet
-        maindy->TreeUtil = std::make_unique<TTreeUtils>(maindy->TreeView1, &conn(), QStringLiteral("kuaidname"),
-                                                        QStringLiteral("ID"), QStringLiteral("PID"),
-                                                        QStringLiteral("Caption"), QStringLiteral("快递"));
-        maindy->TreeUtil->FillTree();
-    }
     while (TTreeFill::isFilling(maindy->TreeView1) || TTreeFill::running() > 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     for (QTreeWidgetItemIterator it(maindy->TreeView1); *it; ++it)

@@ -36,19 +36,18 @@ struct FillWindow {
     {
         Tshuju::setIniFileName(dir.file(QStringLiteral("zelqon.ini")));
         Program::createWindows();
-        TestDatabase::use(conn(), dir.file(QStringLiteral("Zelqon.db")), QStringLiteral("840729"));
+        // A raw key: the file is encrypted all the same, without the key
+        // derivation that a typed password costs at every opening.
+        TestDatabase::use(conn(), dir.file(QStringLiteral("Zelqon.db")),
+                          QStringLiteral("x'2DD29CA851E7B56E4697B0E1F08507293D761A05CE4D1B628663F411A8086D99'"));
+        // The tests never pull the plug: no waiting for the disk.
+        conn().ExecSQL(QStringLiteral("PRAGMA synchronous = OFF"));
         Schema::create(conn());
         conn().ExecSQL(QStringLiteral("delete from kehu"));
         conn().ExecSQL(QStringLiteral("delete from kehuaddress"));
         maindy->resize(1100, 750);
         maindy->show();
         QVERIFY(QTest::qWaitForWindowExposed(maindy));
-        if (!maindy->TreeUtil) {   // until the show makes the tree helper
-            maindy->TreeUtil = std::make_unique<TTreeUtils>(
-                maindy->TreeView1, &conn(), QStringLiteral("kuaidname"), QStringLiteral("ID"),
-                QStringLiteral("PID"), QStringLiteral("Caption"), QStringLiteral("快递"));
-            maindy->TreeUtil->FillTree();
-        }
         waitFilled();
         dialogs.clear();
     }

@@ -276,6 +276,9 @@ private slots:
         QCOMPARE(rows(w.conn(), kTable, columns), expected);
         QCOMPARE(w.dialogs.messages(), QStringList{QStringLiteral("已经选择寄件人！")});
         QCOMPARE(maindy->PageControl1->currentWidget(), maindy->ts1);
+        // The entry panel built and the list shown anew.
+        QCOMPARE(shuju->FDQuery8->RecordCount(), rowsBefore);
+        QCOMPARE(maindy->label1m.size(), columns.size());
     }
 
     // A list without sender columns: nothing runs, the user is told, the
@@ -376,6 +379,7 @@ private slots:
         QCOMPARE(rows(w.conn(), kTable, {"收件人姓名", "寄件人姓名"}), expected);
         QCOMPARE(w.dialogs.messages(), QStringList{QStringLiteral("请选择发件人地址")});
         QCOMPARE(maindy->PageControl1->currentWidget(), maindy->ts1);
+        QCOMPARE(FillWindow::column(shuju->FDQuery8, 1), appended);   // the list shown anew
     }
 
     // A row that fails part way keeps the rows appended before it.

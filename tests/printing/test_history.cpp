@@ -62,7 +62,10 @@ private slots:
         makeList(w.conn(), 3, columns);
         fillList(3, columns, {"甲", "O'乙", "丙"});
         FillWindow::selectTemplate(3);
-        shuju->FDQuery8->Open(QStringLiteral("select * from a3 where 收件人姓名 = '甲'"));
+        maindy->setActiveTab(maindy->ts1);
+        maindy->edt1->setText(QStringLiteral("甲"));
+        QTest::mouseClick(maindy->btn1, Qt::LeftButton);
+        QCOMPARE(shuju->FDQuery8->RecordCount(), 1);
         const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
         QTest::mouseClick(maindy->btn9, Qt::LeftButton);
         const QDateTime after = QDateTime::currentDateTime().addSecs(2);
@@ -83,6 +86,8 @@ private slots:
         QCOMPARE(q.RecordCount(), 1);
         const QDateTime at = QDateTime::fromString(q.Fields(0).AsString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QVERIFY2(at >= before && at <= after, qPrintable(q.Fields(0).AsString()));
+        QVERIFY(shuju->FDQuery8->Active());
+        QCOMPARE(shuju->FDQuery8->RecordCount(), 0);   // the list shown anew
 
         // An empty list adds no history row.
         QTest::mouseClick(maindy->btn9, Qt::LeftButton);
