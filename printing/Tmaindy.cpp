@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -35,6 +36,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QSaveFile>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollArea>
@@ -46,6 +48,7 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <mutex>
 
 Tmaindy *maindy = nullptr;
 
@@ -1640,18 +1643,138 @@ void Tmaindy::duzitiExecute()
         FontDialog1.Color = Rtl::StrToInt(color);
 }
 
+// The font's size in whole points.
+static int pointsOf(const QFont &font)
+{
+    if (font.pointSizeF() > 0)
+        return qRound(font.pointSizeF());
+    return qRound(font.pixelSize() * 72.0 / 96.0);
+}
+
+// Chooses the field font and its colour, gives it to the boxes on show and
+// stores it key by key.
 void Tmaindy::Button1Click()
 {
+    // 1. The dialog opens with the field font.
+    QFont font = FontDialog1.Font;
+    const QColor before = FontDialog1.color();
+    QColor color = before;
+    if (!DialogService::instance().chooseFont(font, color))
+        return;
+    // 2. The chosen font is the field font; the boxes on show take it. A
+    // colour left as it was keeps its value (the system's window text).
+    FontDialog1.Font = font;
+    if (color.rgb() != before.rgb())
+        FontDialog1.Color = TFontDialog::fromQColor(color);
+    QPalette palette;
+    palette.setColor(QPalette::Text, FontDialog1.color());
+    for (QPlainTextEdit *box : memo1m) {
+        box->setFont(FontDialog1.Font);
+        box->setPalette(palette);
+    }
+    // 3. Stored: size, colour, the last of bold, italic and strikeout, name.
+    const QString section = QStringLiteral("title");
+    shuju->SetIniFile(section, QStringLiteral("font-size"), QString::number(pointsOf(FontDialog1.Font)));
+    shuju->SetIniFile(section, QStringLiteral("font-color"), QString::number(FontDialog1.Color));
+    if (FontDialog1.Font.bold())
+        shuju->SetIniFile(section, QStringLiteral("font-style"), QStringLiteral("fsBold"));
+    if (FontDialog1.Font.italic())
+        shuju->SetIniFile(section, QStringLiteral("font-style"), QStringLiteral("fsItalic"));
+    if (FontDialog1.Font.strikeOut())
+        shuju->SetIniFile(section, QStringLiteral("font-style"), QStringLiteral("fsStrikeOut"));
+    shuju->SetIniFile(section, QStringLiteral("font-name"), FontDialog1.Font.family());
 }
 
+// The user changed the printer box's text: it is kept for the next show.
 void Tmaindy::ComboBox4Change()
 {
+    shuju->SetIniFile(QStringLiteral("打印"), QStringLiteral("针打"), Rtl::Trim(ComboBox4->currentText()));
 }
 
+// Copies 'source' over 'target' through a temporary file beside the target,
+// renamed into place only when the whole copy is written: a failure leaves
+// the target as it was. False with the reason in 'why'.
+static bool copyOver(const QString &source, const QString &target, QString &why)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        why = QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString());
+        return false;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        why = QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString());
+        return false;
+    }
+    QByteArray chunk;
+    while (!in.atEnd()) {
+        chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            why = QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString());
+            out.cancelWriting();
+            return false;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            why = QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString());
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        why = QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString());
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        why = QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString());
+        return false;
+    }
+    return true;
+}
+
+static const char *const kDatabaseFile = "Zelqon.db";
+static const char *const kBackupFile = "Zelqon.bak";
+
+// Copies the database to the backup file. The connection's lock is held
+// while it copies, with no transaction open, so the copy is a consistent
+// database.
 void Tmaindy::beifenExecute()
 {
+    TFDConnection *conn = login->FDConnection1;
+    QString why;
+    bool copied = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(conn->mutex());
+        if (conn->InTransaction()) {
+            ShowMessage(QStringLiteral("数据正在写入，请稍后再备份。"));
+            return;
+        }
+        copied = copyOver(QString::fromLatin1(kDatabaseFile), QString::fromLatin1(kBackupFile), why);
+    }
+    if (!copied) {
+        ShowMessage(QStringLiteral("数据备份失败：%1。原有的备份文件没有改变。").arg(why));
+        return;
+    }
+    ShowMessage(QStringLiteral("备份文件文件为：Zelqon.bak 已经生成！"));
 }
 
+// Copies the backup over the database, its connection closed first. The
+// next database action opens the restored file with the password of the
+// last login.
 void Tmaindy::huifuExecute()
 {
+    if (!QFile::exists(QString::fromLatin1(kBackupFile))) {
+        ShowMessage(QStringLiteral("没有找到备份文件 Zelqon.bak，数据没有恢复。"));
+        return;
+    }
+    // 1. The connection is closed.
+    login->FDConnection1->Close();
+    // 2. The backup is copied over the database.
+    QString why;
+    if (!copyOver(QString::fromLatin1(kBackupFile), QString::fromLatin1(kDatabaseFile), why)) {
+        ShowMessage(QStringLiteral("恢复数据失败：%1。数据库没有改变。").arg(why));
+        return;
+    }
+    // 3.
+    ShowMessage(QStringLiteral("备份文件已经恢复，请重新登录！"));
 }

@@ -54,9 +54,12 @@ struct MainRun {
     ScriptedDialogs dialogs;
     ShellCatcher shell;
 
-    explicit MainRun(bool logIn = true)
+    // In a fresh directory, or in 'workDir' when given (a later start).
+    explicit MainRun(bool logIn = true, const QString &workDir = QString())
     {
-        Tshuju::setIniFileName(dir.file(QStringLiteral("zelqon.ini")));
+        if (!workDir.isEmpty())
+            QDir::setCurrent(workDir);
+        Tshuju::setIniFileName(QDir::current().filePath(QStringLiteral("zelqon.ini")));
         Program::createWindows();
         login->show();
         if (logIn)
@@ -68,9 +71,9 @@ struct MainRun {
         Tshuju::setIniFileName(QString());
     }
 
-    void logIn()
+    void logIn(const QString &password = QStringLiteral("840729"))
     {
-        login->Edit1->setText(QStringLiteral("840729"));
+        login->Edit1->setText(password);
         login->Button3Click();
         waitFilled();
     }

@@ -4,3 +4,4 @@ zelqon_test(test_history SOURCES ${TEST_DIR}/test_history.cpp ${TEST_DIR}/FillWi
 zelqon_test(test_sheetexchange SOURCES ${TEST_DIR}/test_sheetexchange.cpp ${CMAKE_CURRENT_SOURCE_DIR}/platform/sheet/SheetTestSupport.h LIBS zelqon_printing)
 target_compile_definitions(test_sheetexchange PRIVATE SHEET_DATA="${CMAKE_CURRENT_SOURCE_DIR}/platform/sheet/data")
 zelqon_test(test_dayin SOURCES ${TEST_DIR}/test_dayin.cpp ${TEST_DIR}/MainFixture.h LIBS zelqon_printing)
+zelqon_test(test_settings SOURCES ${TEST_DIR}/test_settings.cpp ${TEST_DIR}/MainFixture.h LIBS zelqon_printing)
