@@ -100,7 +100,9 @@ bool TemplatePicture::readJpegFile(const QString &fileName, QByteArray *bytes, Q
 
 QString TemplatePicture::unreadableStoredMessage(const QString &why)
 {
-    return QStringLiteral("模板保存的底图无法显示：%1").arg(why);
+    if (why.isEmpty())
+        return QStringLiteral("这个模板还没有底图，请用“修改底图”选择JPEG图片后保存。");
+    return QStringLiteral("模板保存的底图无法显示：%1。").arg(why);
 }
 
 bool TemplatePicture::load(TFDQuery &query, int N, QLineEdit *widthBox, QLineEdit *heightBox,
@@ -130,6 +132,6 @@ bool TemplatePicture::load(TFDQuery &query, int N, QLineEdit *widthBox, QLineEdi
     const QImage picture = decodeJpeg(bytes, &why);
     image->setPicture(picture);
     if (picture.isNull())
-        ShowMessage(unreadableStoredMessage(why));
+        ShowMessage(unreadableStoredMessage(bytes.isEmpty() ? QString() : why));
     return true;
 }

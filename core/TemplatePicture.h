@@ -40,6 +40,7 @@ public:
     static bool load(TFDQuery &query, int N, QLineEdit *widthBox, QLineEdit *heightBox,
                      QWidget *panel, TImage *image);
 
-    // The message for a stored picture that cannot be shown.
+    // The message for a stored picture that cannot be shown (an empty reason:
+    // the template has none).
     static QString unreadableStoredMessage(const QString &why);
 };

@@ -247,27 +247,37 @@ bool TTreeUtils::DeleteTree(QTreeWidgetItem *Node)
         return false;
 
     // All the deletes form one transaction, and the filling thread cannot
-    // read in between while the connection's lock is held.
+    // read in between while the connection's lock is held. Inside a
+    // transaction of the caller's the deletes become part of it, and the
+    // caller commits or rolls back.
     std::lock_guard<std::recursive_mutex> lock(Conn->mutex());
     QString outcome;
     bool ok = true;
     QSet<int> seen;
-    Conn->StartTransaction();
+    const bool own = !Conn->InTransaction();
+    if (own)
+        Conn->StartTransaction();
     try {
         DeleteSubTree(d->Index, outcome, ok, seen);
     } catch (...) {
-        Conn->Rollback();
+        if (own)
+            Conn->Rollback();
         throw;
     }
+    delOutcome = outcome;
     if (!ok) {
-        Conn->Rollback();
+        if (own)
+            Conn->Rollback();
         return false;
     }
-    try {
-        Conn->Commit();
-    } catch (const EDatabaseError &) {
-        Conn->Rollback();
-        return false;
+    if (own) {
+        try {
+            Conn->Commit();
+        } catch (const EDatabaseError &e) {
+            delOutcome = e.message();
+            Conn->Rollback();
+            return false;
+        }
     }
     delete Node;
     refillIfFilling();

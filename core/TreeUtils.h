@@ -47,6 +47,8 @@ public:
     bool AddChildNode(const QString &ACaption, int Index, QTreeWidgetItem *ANode = nullptr);
     bool ModifyNodeCaption(const QString &NewCaption, QTreeWidgetItem *Node);
     bool ModifyNodePID(int PID, QTreeWidgetItem *Node);
+    // Deletes the node's row and every row below it in one transaction, or
+    // within the caller's transaction when one is open.
     bool DeleteTree(QTreeWidgetItem *Node);
     int getSelNodeIndex() const;
     QString getSelNodeCaption() const;
@@ -55,6 +57,8 @@ public:
     // The last add, rename or move statement and its outcome.
     QString lastSQL() const { return sqlStr; }
     QString lastOutcome() const { return errStr; }
+    // The outcome of the last delete.
+    QString lastDeleteOutcome() const { return delOutcome; }
 
     // The record a node carries; it lives as long as the node.
     static PNodeData nodeData(const QTreeWidgetItem *node);
@@ -82,4 +86,5 @@ private:
     QString RootText;
     QString sqlStr;
     QString errStr;
+    QString delOutcome;
 };

@@ -6,6 +6,8 @@
 #include "core/TreeUtils.h"
 #include "core/Tshuju.h"
 #include "core/WaybillReport.h"
+#include "platform/data/Rtl.h"
+#include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "platform/report/TRMReport.h"
 #include "platform/ui/DialogService.h"
@@ -14,6 +16,9 @@
 #include "platform/ui/TTreeView.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +29,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <cmath>
 
 Tsheji *sheji = nullptr;
 
@@ -31,6 +37,8 @@ namespace {
 
 const QString kJpegFilter = QStringLiteral("图片(*.JPG)|*.JPG");
 const QString kJpegTitle = QStringLiteral("请选择相应的图片文件");
+// The largest paper side the designer accepts, in millimetres.
+constexpr int kMaxPaper = 2000;
 
 QString makerPage(const QString &path)
 {
@@ -235,18 +243,137 @@ void Tsheji::N17Click()
 
 void Tsheji::acAddExecute()
 {
+    // The pending picture as it was, put back when the choice fails.
+    const QString oldName = jpgFilename;
+    const bool oldFlag = xiupic;
+    const int oldOwner = jpgOwner;
+
+    xiupic = true;
+    if (edtCaption->text().isEmpty()) {
+        ShowMessage(QStringLiteral("输入快递名称"));
+        edtCaption->setFocus();
+        return;
+    }
+    const QString file = DialogService::instance().openFileName(kJpegFilter, kJpegTitle);
+    if (file.isEmpty())
+        return;
+    const QImage shownBefore = Image1->picture();
+    if (!showChosenPicture(file)) {
+        jpgFilename = oldName;
+        xiupic = oldFlag;
+        jpgOwner = oldOwner;
+        return;
+    }
+    jpgFilename = QFileInfo(file).absoluteFilePath();
+    jpgOwner = -1;
+    if (!TreeUtil || !TreeUtil->AddNode(edtCaption->text(), -1)) {
+        // Nothing was added: the picture goes with no template, and the
+        // layout shows what it showed before.
+        Image1->setPicture(shownBefore);
+        return;
+    }
+    jpgOwner = TreeUtil->getSelNodeIndex();
+    TreeView1->setFocus();
 }
 
 void Tsheji::acAddChildExecute()
 {
+    if (TreeUtil)
+        TreeUtil->AddChildNode(edtCaption->text(), -1);
 }
 
 void Tsheji::acEditExecute()
 {
+    TreeView1->EditSelected();
+}
+
+// The ids of template N and of every template below it, from the table.
+QList<int> Tsheji::subtreeIds(int N)
+{
+    TFDQuery *q = shuju->FDQuery1;
+    q->Close();
+    q->SQL.setText(QStringLiteral(
+        "with recursive sub(id) as (select :1 union select k.Id from kuaidname k join sub on k.PID = sub.id) "
+        "select id from sub"));
+    q->ParamByName(QStringLiteral("1")).setAsInteger(N);
+    q->Open();
+    QList<int> ids;
+    for (int r = 0; r < q->RecordCount(); ++r)
+        ids << int(q->value(r, 0).toLongLong());
+    q->Close();
+    return ids;
+}
+
+// Removes what belongs to the templates: their element rows, picture rows
+// and print lists.
+void Tsheji::removeTemplates(const QList<int> &ids)
+{
+    TFDConnection *conn = login->FDConnection1;
+    for (int N : ids) {
+        const QString T = QStringLiteral("a") + QString::number(N);
+        conn->ExecSQL(QStringLiteral(" delete from kuaidican  where KID =:1  "), {N});
+        conn->ExecSQL(QStringLiteral(" delete from kuaidpic   where KID =:1  "), {N});
+        TFDQuery *q = shuju->FDQuery1;
+        q->Close();
+        q->SQL.setText(QStringLiteral(
+            "SELECT  name  FROM sqlite_master where type = 'table' and name = :1 "));
+        q->ParamByName(QStringLiteral("1")).setAsString(T);
+        q->Open();
+        const bool exists = !q->IsEmpty();
+        q->Close();
+        if (exists)
+            conn->ExecSQL(QStringLiteral(" DROP TABLE \"") + T + QLatin1Char('"'));
+    }
 }
 
 void Tsheji::acDeleteExecute()
 {
+    if (!TreeUtil)
+        return;
+    QTreeWidgetItem *selected = TreeView1->Selected();
+    if (!selected)
+        return;
+    const int N = TreeUtil->getSelNodeIndex();
+    const QString text = selected->text(0);
+    if (DialogService::instance().question(QStringLiteral("你确认要删除\"") + text + QStringLiteral("\"吗?"),
+                                           QStringLiteral("提示"))
+        != DialogService::Yes)
+        return;
+    // The question let events run: take the node again by its id.
+    QTreeWidgetItem *node = TreeView1->Selected();
+    const PNodeData d = TTreeUtils::nodeData(node);
+    if (!d || d->Index != N)
+        return;
+    if (node == TreeView1->topLevelItem(0)) {
+        TreeUtil->DeleteTree(node);   // refuses the root with its message
+        return;
+    }
+
+    // The template rows, and all that belongs to every template of the
+    // subtree, go in one transaction, or nothing does.
+    TFDConnection *conn = login->FDConnection1;
+    std::lock_guard<std::recursive_mutex> lock(conn->mutex());
+    conn->StartTransaction();
+    bool deleted = false;    // the node is gone from the view
+    try {
+        const QList<int> ids = subtreeIds(N);
+        removeTemplates(ids);
+        deleted = TreeUtil->DeleteTree(node);
+        if (deleted) {
+            conn->Commit();
+            if (ids.contains(jpgOwner))
+                jpgOwner = -1;
+        }
+    } catch (...) {
+        conn->Rollback();
+        if (deleted)
+            TreeUtil->FillTree();   // the rows are back: show them again
+        throw;
+    }
+    if (!deleted) {
+        conn->Rollback();
+        ShowMessage(QStringLiteral("删除分类失败：") + TreeUtil->lastDeleteOutcome());
+    }
 }
 
 void Tsheji::TreeView1Change()
@@ -274,8 +401,32 @@ void Tsheji::TreeView1DragOver(QObject *Source, int, int, bool &Accept)
     Accept = Source == TreeView1;
 }
 
-void Tsheji::TreeView1DragDrop(QObject *, int, int)
+void Tsheji::TreeView1DragDrop(QObject *, int X, int Y)
 {
+    if (!TreeUtil || !TreeView1->GetNodeAt(X, Y))
+        return;
+    // While a fill runs the view may hold nodes that the table no longer
+    // has as they are shown; a move made on them could join two templates
+    // into a loop.
+    const QString busy = QStringLiteral("模板分类正在刷新，请稍后再移动。");
+    if (TTreeFill::isFilling(TreeView1)) {
+        ShowMessage(busy);
+        return;
+    }
+    if (DialogService::instance().question(QStringLiteral("您确认要移动分类吗？"), QStringLiteral("提示"))
+        != DialogService::Yes)
+        return;
+    if (TTreeFill::isFilling(TreeView1)) {
+        ShowMessage(busy);
+        return;
+    }
+    QTreeWidgetItem *target = TreeView1->GetNodeAt(X, Y);
+    QTreeWidgetItem *moving = TreeView1->Selected();
+    const PNodeData d = TTreeUtils::nodeData(target);
+    if (!d || !moving)
+        return;
+    if (TreeUtil->ModifyNodePID(d->Index, moving))
+        TreeUtil->FillTree();
 }
 
 void Tsheji::TreeView1Edited(QTreeWidgetItem *Node, QString &S)
@@ -303,12 +454,122 @@ void Tsheji::actshuapicExecute()
     actshuakuaidExecute();
 }
 
+QString Tsheji::programRelative(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).relativeFilePath(info.absolutePath());
+    return folder + QLatin1Char('/') + info.fileName();
+}
+
+QString Tsheji::resolvePicture(const QString &fileName)
+{
+    if (fileName.isEmpty() || QFileInfo(fileName).isAbsolute())
+        return fileName;
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(fileName);
+}
+
+bool Tsheji::showChosenPicture(const QString &fileName)
+{
+    QImage picture;
+    QString why;
+    if (!TemplatePicture::readJpegFile(fileName, nullptr, &picture, &why)) {
+        ShowMessage(why);
+        return false;
+    }
+    TemplatePicture::setDisplay(Image1);
+    Image1->setPicture(picture);
+    return true;
+}
+
 void Tsheji::Button5Click()
 {
+    const QString oldName = jpgFilename;
+    const bool oldFlag = xiupic;
+    const int oldOwner = jpgOwner;
+
+    xiupic = true;
+    const QString file = DialogService::instance().openFileName(kJpegFilter, kJpegTitle);
+    if (file.isEmpty())
+        return;
+    if (!showChosenPicture(file)) {
+        jpgFilename = oldName;
+        xiupic = oldFlag;
+        jpgOwner = oldOwner;
+        return;
+    }
+    // Kept relative to the program's folder, and read from there.
+    jpgFilename = programRelative(file);
+    jpgOwner = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
+}
+
+bool Tsheji::paperSize(const QString &text, const QString &what, int &mm)
+{
+    const double value = Rtl::StrToFloat(text);
+    const qint64 rounded = std::isfinite(value) && std::fabs(value) < 1e9 ? Rtl::Round(value) : -1;
+    if (rounded < 1 || rounded > kMaxPaper) {
+        ShowMessage(QStringLiteral("%1应在1到%2毫米之间。").arg(what).arg(kMaxPaper));
+        return false;
+    }
+    mm = int(rounded);
+    return true;
 }
 
 void Tsheji::Button6Click()
 {
+    if (!TreeUtil)
+        return;
+    const int N = TreeUtil->getSelNodeIndex();
+    if (N < 0)
+        return;
+    int width = 0, height = 0;
+    if (!paperSize(Edit15->text(), QStringLiteral("快递单宽度"), width)
+        || !paperSize(Edit16->text(), QStringLiteral("快递单高度"), height))
+        return;
+
+    // The pending picture goes only into the template it was chosen for.
+    QByteArray picture;
+    const bool withPicture = xiupic && !jpgFilename.isEmpty() && jpgOwner == N;
+    if (withPicture) {
+        QString why;
+        if (!TemplatePicture::readJpegFile(resolvePicture(jpgFilename), &picture, nullptr, &why)) {
+            ShowMessage(why);
+            return;
+        }
+    }
+
+    // Size, picture and boxes are stored together or not at all.
+    TFDConnection *conn = login->FDConnection1;
+    std::lock_guard<std::recursive_mutex> lock(conn->mutex());
+    conn->StartTransaction();
+    try {
+        TFDQuery *q = shuju->FDQuery1;
+        q->Close();
+        q->SQL.setText(QStringLiteral("select * from kuaidpic where [kid] =:1"));
+        q->ParamByName(QStringLiteral("1")).setAsInteger(N);
+        q->Open();
+        if (!q->IsEmpty()) {
+            q->First();
+            q->Edit();
+        } else {
+            q->Append();
+        }
+        q->FieldByName(QStringLiteral("KID")).setAsInteger(N);
+        q->FieldByName(QStringLiteral("pWidth")).setAsInteger(width);
+        q->FieldByName(QStringLiteral("PHeight")).setAsInteger(height);
+        if (withPicture)
+            q->FieldByName(QStringLiteral("pic")).setAsBytes(picture);
+        q->Post();
+        q->Close();
+        baocunzExecute();
+        conn->Commit();
+    } catch (...) {
+        conn->Rollback();
+        throw;
+    }
+    if (withPicture)
+        xiupic = false;
+    ShowMessage(QStringLiteral("保存模板成功"));
+    actshuapicExecute();
 }
 
 // ---------------------------------------------------------------- layout boxes

@@ -72,10 +72,12 @@ public:
     // The tree helper of TreeView1, made anew at every show.
     std::unique_ptr<TTreeUtils> TreeUtil;
 
-    // The pending picture: the file last chosen and whether a save is to
-    // read it.
+    // The pending picture: the file last chosen, whether a save is to read
+    // it, and the template it was chosen for (-1: none), the only one whose
+    // save stores it.
     QString jpgFilename;
     bool xiupic = false;
+    int jpgOwner = -1;
 
     // Window
     void FormShow();
@@ -110,8 +112,22 @@ public:
     // Design preview
     void btn6Click();
 
+    // The paper size typed into a size box, in whole millimetres; a size
+    // out of range is refused with a message (false).
+    static bool paperSize(const QString &text, const QString &what, int &mm);
+
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    // A picture file chosen in the window: read and shown, or the reason why
+    // not told to the user (false). Relative names are taken from the
+    // program's folder.
+    bool showChosenPicture(const QString &fileName);
+    static QString programRelative(const QString &fileName);
+    static QString resolvePicture(const QString &fileName);
+    void removeTemplates(const QList<int> &ids);
+    QList<int> subtreeIds(int N);
 };
 
 extern Tsheji *sheji;

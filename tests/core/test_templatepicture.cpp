@@ -154,14 +154,16 @@ private slots:
     void unreadableStoredPicture_data()
     {
         QTest::addColumn<QVariant>("pic");
-        QTest::newRow("null") << QVariant();
-        QTest::newRow("empty") << QVariant(QByteArray());
-        QTest::newRow("not a jpeg") << QVariant(QByteArray("GIF89a garbage"));
-        QTest::newRow("text") << QVariant(QStringLiteral("图片"));
+        QTest::addColumn<QString>("message");
+        QTest::newRow("null") << QVariant() << "还没有底图";
+        QTest::newRow("empty") << QVariant(QByteArray()) << "还没有底图";
+        QTest::newRow("not a jpeg") << QVariant(QByteArray("GIF89a garbage")) << "不是JPEG图片";
+        QTest::newRow("text") << QVariant(QStringLiteral("图片")) << "不是JPEG图片";
     }
     void unreadableStoredPicture()
     {
         QFETCH(QVariant, pic);
+        QFETCH(QString, message);
         ScriptedDialogs dialogs;
         Db db;
         db.picRow(5, 210, 120, pic);
@@ -174,7 +176,7 @@ private slots:
         QCOMPARE(c.panel.size(), QSize(794, 454));
         QVERIFY(!c.image->hasPicture());
         QCOMPARE(dialogs.messages().size(), 1);
-        QVERIFY(dialogs.messages().first().contains(QStringLiteral("底图无法显示")));
+        QVERIFY2(dialogs.messages().first().contains(message), qPrintable(dialogs.messages().first()));
     }
 };
 

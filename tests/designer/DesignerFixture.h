@@ -36,7 +36,9 @@ struct DesignerRun {
         login = new Tlogin;
         TestDatabase::use(*login->FDConnection1, dir.file(QStringLiteral("Zelqon.db")),
                           QStringLiteral("k"));
+        login->FDConnection1->StartTransaction();
         Schema::create(*login->FDConnection1);
+        login->FDConnection1->Commit();
         shuju = new Tshuju;
         sheji = new Tsheji;
         if (show) {

@@ -1,2 +1,3 @@
 zelqon_test(test_dialogs SOURCES ${TEST_DIR}/test_dialogs.cpp LIBS zelqon_ui)
 zelqon_test(test_image SOURCES ${TEST_DIR}/test_image.cpp LIBS zelqon_ui)
+zelqon_test(test_treeview SOURCES ${TEST_DIR}/test_treeview.cpp LIBS zelqon_ui)
