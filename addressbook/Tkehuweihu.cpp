@@ -561,10 +561,84 @@ void Tkehuweihu::shandizExecute()
     shua3Execute();
 }
 
+static const char *const kExportQuery =
+    "select b.id,b.shname,b.gongsi,b.diqu,b.youbian, b.phone,b.tel, b.address,b.beizu "
+    "from kehu a ,kehuaddress b where a.id=b.kehuid ";
+
+// Exports every address that belongs to a contact, as comma-separated text
+// or as an XML dataset file.
 void Tkehuweihu::daochuExecute()
 {
+    const bool csv = RadioButton1->isChecked();
+    const QString file = csv ? DialogService::instance().saveFileName(QStringLiteral("(*.csv,逗号分隔文本)|*.csv"),
+                                                                      QString(), QStringLiteral("csv"))
+                             : DialogService::instance().saveFileName(QStringLiteral("(*.XML,超文本)|*.XML"),
+                                                                      QString(), QStringLiteral("XML"));
+    if (file.isEmpty())
+        return;
+    TFDQuery *q = shuju->FDQuery1;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.Add(QString::fromUtf8(kExportQuery));
+    q->Open();
+    if (csv)
+        shuju->Query2CSV(q, file);
+    else
+        q->SaveToFile(file, sfXML);
+    ShowMessage(QStringLiteral("导出文件成功"));
 }
 
+// Imports addresses, which belong to no contact, from a comma-separated
+// or an XML dataset file.
 void Tkehuweihu::daoruExecute()
 {
+    const bool csv = RadioButton1->isChecked();
+    const QString file = DialogService::instance().openFileName(
+        csv ? QStringLiteral("逗号分隔文本(*.csv)|*.csv") : QStringLiteral("超文本(*.XML)|*.XML"));
+    if (file.isEmpty())
+        return;
+    if (csv) {
+        if (shuju->SaveToDB(shuju->FDQuery1, file))
+            ShowMessage(QStringLiteral("导入CSV成功"));
+        return;
+    }
+
+    TFDConnection *conn = login->FDConnection1;
+    TFDQuery target;
+    TFDQuery source;
+    target.setConnection(conn);
+    source.setConnection(conn);
+    target.SQL.Clear();
+    target.SQL.Add(QStringLiteral("select id,shname,gongsi,diqu,youbian, phone,tel, address,beizu from kehuaddress"));
+    target.Open();
+    source.LoadFromFile(file, sfXML);
+
+    // One transaction, committed at the end or at a failing row: the rows
+    // before a failure stay, as each would on its own.
+    const bool own = !conn->InTransaction();
+    if (own)
+        conn->StartTransaction();
+    try {
+        source.First();
+        while (!source.Eof()) {
+            target.Append();
+            for (int i = 0; i < source.FieldCount(); ++i)
+                target.Fields(i).setValue(source.Fields(i).Value());
+            target.Post();
+            source.Next();
+        }
+    } catch (...) {
+        target.Cancel();
+        if (own) {
+            try {
+                conn->Commit();
+            } catch (...) {
+                conn->Rollback();
+            }
+        }
+        throw;
+    }
+    if (own)
+        conn->Commit();
+    ShowMessage(QStringLiteral("导入XML文件成功"));
 }

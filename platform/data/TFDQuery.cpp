@@ -3,6 +3,10 @@
 #include "platform/data/EDatabaseError.h"
 #include "platform/data/SqlStatement.h"
 #include "platform/data/TFDConnection.h"
+#include "platform/data/EFileError.h"
+
+#include <QFile>
+#include <QSaveFile>
 
 #include <sqlite3.h>
 
@@ -484,4 +488,44 @@ void TFDQuery::EnableControls()
 {
     if (m_disabled > 0 && --m_disabled == 0)
         emit dataSetChanged();
+}
+
+void TFDQuery::SaveToFile(const QString &AFileName, TFDStorageFormat)
+{
+    requireActive();
+    if (m_state != dsBrowse)
+        Post();
+    QSaveFile out(AFileName);
+    if (!out.open(QIODevice::WriteOnly))
+        throw EFileError(QStringLiteral("无法创建文件 \"%1\"：%2").arg(AFileName, out.errorString()));
+    if (!TFDStanStorageXML::Save(*this, out) || !out.commit())
+        throw EFileError(QStringLiteral("无法写入文件 \"%1\"：%2").arg(AFileName, out.errorString()));
+}
+
+void TFDQuery::LoadFromFile(const QString &AFileName, TFDStorageFormat)
+{
+    QFile in(AFileName);
+    if (!in.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("无法打开文件 \"%1\"").arg(AFileName));
+    const QByteArray document = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        throw EFileError(QStringLiteral("无法读取文件 \"%1\"").arg(AFileName));
+    in.close();
+    TFDStanStorageXML::Contents c = TFDStanStorageXML::Load(document, AFileName);
+
+    Close();
+    emit beforeOpen();
+    m_names = c.names;
+    m_origins = QStringList();
+    m_tables = QStringList();
+    for (int i = 0; i < m_names.size(); ++i) {
+        m_origins << QString();
+        m_tables << QString();
+    }
+    m_rows = std::move(c.rows);
+    m_state = dsBrowse;
+    m_row = RecordCount() > 0 ? 0 : -1;
+    m_bof = true;
+    m_eof = RecordCount() == 0;
+    emit afterOpen();
 }

@@ -4,6 +4,7 @@
 #include "platform/data/TRowStore.h"
 #include "platform/data/TField.h"
 #include "platform/data/TSQLStrings.h"
+#include "platform/data/TFDStanStorageXML.h"
 
 #include <QObject>
 #include <QStringList>
@@ -72,6 +73,14 @@ public:
     void Post();
     void Cancel();
     void Delete();
+
+    // Dataset files (TFDStanStorageXML). SaveToFile writes the columns and
+    // every row through a temporary file beside the target, renamed into
+    // place once whole, so a failure leaves an existing file as it was.
+    // LoadFromFile reads and checks the whole file first; the query then
+    // holds its columns and rows, without a statement or a table behind them.
+    void SaveToFile(const QString &AFileName, TFDStorageFormat AFormat = sfXML);
+    void LoadFromFile(const QString &AFileName, TFDStorageFormat AFormat = sfXML);
 
     // Bound controls
     void DisableControls();
