@@ -633,12 +633,24 @@ void Tkehuweihu::daoruExecute()
             try {
                 conn->Commit();
             } catch (...) {
-                conn->Rollback();
+                try {
+                    conn->Rollback();
+                } catch (...) {
+                }
             }
         }
         throw;
     }
-    if (own)
-        conn->Commit();
+    if (own) {
+        try {
+            conn->Commit();
+        } catch (...) {
+            try {
+                conn->Rollback();
+            } catch (...) {
+            }
+            throw;
+        }
+    }
     ShowMessage(QStringLiteral("导入XML文件成功"));
 }

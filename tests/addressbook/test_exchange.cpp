@@ -1,0 +1,284 @@
+#include "AddressBookFixture.h"
+
+#include "platform/data/AnsiCodec.h"
+
+#include <QAction>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using F = AddressBookFixture;
+
+namespace {
+
+QByteArray readBytes(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+const char *const kAddressRows = "select Id, kehuID, shname, gongsi, diqu, youbian, phone, TEL, address, beizu, "
+                                 "typeof(youbian) from kehuaddress order by Id";
+
+} // namespace
+
+// The address book's export and import in both formats, over real files.
+class TestExchange : public QObject
+{
+    Q_OBJECT
+
+    AddressBookFixture *fx = nullptr;
+    Tkehuweihu *w() const { return kehuweihu; }
+
+    // Two contacts of both kinds with addresses, one address without an
+    // owner (left out of every export) and one with awkward values.
+    void fillBook()
+    {
+        const qlonglong r = F::contact(QStringLiteral("张三"), 0);
+        const qlonglong s = F::contact(QStringLiteral("李四"), 1);
+        F::address(r, QStringLiteral("张三"), QStringLiteral("朝阳路1号"));
+        F::address(s, QStringLiteral("李四"), QStringLiteral("南京路2号"));
+        F::address(QVariant(), QStringLiteral("无主"), QStringLiteral("无主路"));
+        F::conn()->ExecSQL(QStringLiteral("insert into kehuaddress (kehuID, shname, gongsi, youbian, address, beizu) "
+                                          "values(:1, :2, :3, :4, :5, :6)"),
+                           {r, QStringLiteral("王<五>&\"'"), QStringLiteral(""), QStringLiteral("051000"),
+                            QStringLiteral("两行\r\n地址\t完"), QVariant()});
+    }
+
+    void exportAs(bool csv, const QString &file)
+    {
+        (csv ? w()->RadioButton1 : w()->RadioButton2)->setChecked(true);
+        fx->dialogs.answerFile(file);
+        w()->BitBtn2->click();
+    }
+
+    void importAs(bool csv, const QString &file)
+    {
+        (csv ? w()->RadioButton1 : w()->RadioButton2)->setChecked(true);
+        fx->dialogs.answerFile(file);
+        w()->Button3->click();
+    }
+
+    // A second, empty database for the same connection.
+    static void useOtherDatabase()
+    {
+        F::conn()->Close();
+        TestDatabase::use(*F::conn(), QStringLiteral("Other.db"), QStringLiteral("840729"));
+        Schema::create(*F::conn());
+        F::conn()->ExecSQL(QStringLiteral("delete from kehu"));
+        F::conn()->ExecSQL(QStringLiteral("delete from kehuaddress"));
+    }
+
+private slots:
+    void init() { fx = new AddressBookFixture; }
+    void cleanup()
+    {
+        delete fx;
+        fx = nullptr;
+    }
+
+    // The format chosen decides both dialogs; XML at start; a name typed
+    // without an extension gets the format's.
+    void formatChoice_data()
+    {
+        QTest::addColumn<bool>("csv");
+        QTest::addColumn<QString>("saveFilter");
+        QTest::addColumn<QString>("openFilter");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("CVS") << true << "(*.csv,逗号分隔文本)|*.csv" << "逗号分隔文本(*.csv)|*.csv" << "out.csv";
+        QTest::newRow("XML") << false << "(*.XML,超文本)|*.XML" << "超文本(*.XML)|*.XML" << "out.XML";
+    }
+
+    void formatChoice()
+    {
+        QFETCH(bool, csv);
+        QFETCH(QString, saveFilter);
+        QFETCH(QString, openFilter);
+        QFETCH(QString, written);
+        QVERIFY(w()->RadioButton2->isChecked() && !w()->RadioButton1->isChecked());
+        w()->show();
+        exportAs(csv, fx->dir.file(QStringLiteral("out")));
+        QVERIFY(QFile::exists(fx->dir.file(written)));
+        w()->Button3->click();                       // cancelled
+        QCOMPARE(fx->dialogs.shown.size(), 3);
+        QCOMPARE(fx->dialogs.shown.at(0).kind, QStringLiteral("save"));
+        QCOMPARE(fx->dialogs.shown.at(0).text, saveFilter);
+        QCOMPARE(fx->dialogs.shown.at(1).text, QStringLiteral("导出文件成功"));
+        QCOMPARE(fx->dialogs.shown.at(2).kind, QStringLiteral("open"));
+        QCOMPARE(fx->dialogs.shown.at(2).text, openFilter);
+        QCOMPARE(F::scalar(QStringLiteral("select count(*) from kehuaddress")).toInt(), 0);
+    }
+
+    // Export into another database that holds none of the ids: every row
+    // comes in with its id, its values and their types, and no owner.
+    void xmlIntoAnotherDatabase()
+    {
+        fillBook();
+        w()->show();
+        exportAs(false, fx->dir.file(QStringLiteral("book.XML")));
+        QCOMPARE(fx->dialogs.messages(), QStringList{QStringLiteral("导出文件成功")});
+        QStringList owned = F::rows(QString::fromLatin1(kAddressRows));
+        owned.removeAt(2);                           // no owner: not exported
+        for (QString &row : owned)
+            row = row.section(QLatin1Char('|'), 0, 0) + QStringLiteral("|<null>|") + row.section(QLatin1Char('|'), 2);
+
+        QProcess lint;
+        lint.start(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("count(/FDBS/*/Column)"),
+                                               fx->dir.file(QStringLiteral("book.XML"))});
+        QVERIFY(lint.waitForFinished(10000));
+        QCOMPARE(lint.readAllStandardOutput().trimmed(), QByteArray("9"));
+
+        useOtherDatabase();
+        fx->dialogs.clear();
+        importAs(false, fx->dir.file(QStringLiteral("book.XML")));
+        QCOMPARE(fx->dialogs.messages(), QStringList{QStringLiteral("导入XML文件成功")});
+        QCOMPARE(F::rows(QString::fromLatin1(kAddressRows)), owned);
+        QCOMPARE(F::scalar(QStringLiteral("select count(*) from kehu")).toInt(), 0);
+        QVERIFY(!F::conn()->InTransaction());
+    }
+
+    // Into the database it came from: the first row's id is taken, the
+    // key error shows and nothing comes in.
+    void xmlIntoTheSameDatabase()
+    {
+        fillBook();
+        w()->show();
+        exportAs(false, fx->dir.file(QStringLiteral("book.XML")));
+        const QStringList before = F::rows(QString::fromLatin1(kAddressRows));
+        fx->dialogs.clear();
+        importAs(false, fx->dir.file(QStringLiteral("book.XML")));
+        QCOMPARE(F::rows(QString::fromLatin1(kAddressRows)), before);
+        QCOMPARE(fx->dialogs.shown.last().kind, QStringLiteral("error"));
+        QVERIFY(!fx->dialogs.messages().contains(QStringLiteral("导入XML文件成功")));
+        QVERIFY(!F::conn()->InTransaction());
+    }
+
+    // A failing row stops the import there; the rows before it stay.
+    void xmlStopsAtAFailingRow()
+    {
+        const qlonglong taken = F::address(QVariant(), QStringLiteral("已有"), QStringLiteral("已有路"));
+        const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<FDBS Version=\"1\"><Columns>"
+                                "<Column Name=\"id\" Type=\"integer\"/><Column Name=\"shname\" Type=\"text\"/></Columns><Rows>";
+        writeBytes(QStringLiteral("part.XML"), head + "<Row><V>100</V><V>甲</V></Row><Row><V>101</V><V>乙</V></Row>"
+                                                      "<Row><V>" + QByteArray::number(taken) + "</V><V>丙</V></Row>"
+                                                      "<Row><V>102</V><V>丁</V></Row></Rows></FDBS>");
+        w()->show();
+        importAs(false, fx->dir.file(QStringLiteral("part.XML")));
+        QCOMPARE(F::rows(QStringLiteral("select Id, shname from kehuaddress order by Id")),
+                 (QStringList{QStringLiteral("%1|已有").arg(taken), "100|甲", "101|乙"}));
+        QCOMPARE(fx->dialogs.shown.last().kind, QStringLiteral("error"));
+        QVERIFY(!fx->dialogs.messages().contains(QStringLiteral("导入XML文件成功")));
+        QVERIFY(!F::conn()->InTransaction());
+
+        // More columns than the import takes: the first row fails.
+        QString cols, vals;
+        for (int i = 0; i < 10; ++i) {
+            cols += QStringLiteral("<Column Name=\"c%1\" Type=\"integer\"/>").arg(i);
+            vals += QStringLiteral("<V>%1</V>").arg(200 + i);
+        }
+        writeBytes(QStringLiteral("wide.XML"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<FDBS Version=\"1\"><Columns>"
+                                                   + cols.toUtf8() + "</Columns><Rows><Row>" + vals.toUtf8()
+                                                   + "</Row><Row>" + vals.toUtf8() + "</Row></Rows></FDBS>");
+        fx->dialogs.clear();
+        importAs(false, fx->dir.file(QStringLiteral("wide.XML")));
+        QCOMPARE(F::scalar(QStringLiteral("select count(*) from kehuaddress")).toInt(), 3);
+        QCOMPARE(fx->dialogs.shown.size(), 2);
+        QCOMPARE(fx->dialogs.shown.last().kind, QStringLiteral("error"));
+    }
+
+    // A damaged or foreign file is refused before any row is written.
+    void damagedXmlChangesNothing()
+    {
+        fillBook();
+        w()->show();
+        exportAs(false, fx->dir.file(QStringLiteral("book.XML")));
+        useOtherDatabase();
+        QByteArray doc = readBytes(QStringLiteral("book.XML"));
+        writeBytes(QStringLiteral("cut.XML"), doc.left(doc.size() - 40));
+        writeBytes(QStringLiteral("foreign.XML"), "<?xml version=\"1.0\"?><html><body>地址</body></html>");
+        for (const QString &f : {QStringLiteral("cut.XML"), QStringLiteral("foreign.XML")}) {
+            fx->dialogs.clear();
+            importAs(false, fx->dir.file(f));
+            QCOMPARE(F::scalar(QStringLiteral("select count(*) from kehuaddress")).toInt(), 0);
+            QCOMPARE(fx->dialogs.shown.last().kind, QStringLiteral("error"));
+            QVERIFY(fx->dialogs.shown.last().text.contains(f));
+        }
+    }
+
+    // The comma-separated export holds the id first, so the reader refuses
+    // it at its first address, silently; the rows read by iconv as GB18030.
+    void csvExportAndImport()
+    {
+        fillBook();
+        w()->show();
+        exportAs(true, fx->dir.file(QStringLiteral("book.csv")));
+        QCOMPARE(fx->dialogs.messages(), QStringList{QStringLiteral("导出文件成功")});
+        QProcess iconv;
+        iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("GB18030"), QStringLiteral("-t"),
+                                              QStringLiteral("UTF-8"), fx->dir.file(QStringLiteral("book.csv"))});
+        QVERIFY(iconv.waitForFinished(10000));
+        QCOMPARE(iconv.exitCode(), 0);
+        const QStringList lines = QString::fromUtf8(iconv.readAllStandardOutput()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.first(), QStringLiteral("Id,shname,gongsi,diqu,youbian,phone,TEL,address,beizu,"));
+        const qlonglong first = F::scalar(QStringLiteral("select min(Id) from kehuaddress")).toLongLong();
+        QVERIFY(lines.contains(QStringLiteral("%1,张三,张三公司,北京,100000,13800000000,010-1234,朝阳路1号,备注,").arg(first)));
+        QVERIFY(lines.contains(QStringLiteral("%1,李四,李四公司,北京,100000,13800000000,010-1234,南京路2号,备注,").arg(first + 1)));
+        QVERIFY(!lines.join('\n').contains(QStringLiteral("无主")));
+
+        const int before = F::scalar(QStringLiteral("select count(*) from kehuaddress")).toInt();
+        fx->dialogs.clear();
+        importAs(true, fx->dir.file(QStringLiteral("book.csv")));
+        QCOMPARE(F::scalar(QStringLiteral("select count(*) from kehuaddress")).toInt(), before);
+        QCOMPARE(fx->dialogs.texts(), QStringList{QStringLiteral("逗号分隔文本(*.csv)|*.csv")});
+
+        // Without addresses: only the column names, which import as nothing.
+        useOtherDatabase();
+        fx->dialogs.clear();
+        exportAs(true, fx->dir.file(QStringLiteral("empty.csv")));
+        QCOMPARE(readBytes(QStringLiteral("empty.csv")), QByteArray("Id,shname,gongsi,diqu,youbian,phone,TEL,address,beizu,\r\n"));
+        importAs(true, fx->dir.file(QStringLiteral("empty.csv")));
+        QCOMPARE(fx->dialogs.messages(), (QStringList{QStringLiteral("导出文件成功"), QStringLiteral("导入CSV成功")}));
+        QCOMPARE(F::scalar(QStringLiteral("select count(*) from kehuaddress")).toInt(), 0);
+
+        // The reader's own layout: eight values per line, each ended by a comma.
+        writeBytes(QStringLiteral("in.csv"),
+                   AnsiCodec::encode(QStringLiteral("shname,gongsi,diqu,youbian,phone,tel,address,beizu,\r\n"
+                                                    "赵六,六号公司,上海,200000,13900000000,021-5678,浦东路6号,备注,\r\n")));
+        fx->dialogs.clear();
+        importAs(true, fx->dir.file(QStringLiteral("in.csv")));
+        QCOMPARE(fx->dialogs.messages(), QStringList{QStringLiteral("导入CSV成功")});
+        QCOMPARE(F::rows(QStringLiteral("select kehuID, shname, address from kehuaddress")),
+                 QStringList{QStringLiteral("<null>|赵六|浦东路6号")});
+    }
+
+    // Imported addresses belong to nobody: no list of the window shows them.
+    void importedAddressesShowNowhere()
+    {
+        const qlonglong r = F::contact(QStringLiteral("张三"), 0);
+        F::address(r, QStringLiteral("张三"), QStringLiteral("朝阳路1号"));
+        w()->show();
+        exportAs(false, fx->dir.file(QStringLiteral("book.XML")));
+        F::conn()->ExecSQL(QStringLiteral("delete from kehuaddress"));
+        importAs(false, fx->dir.file(QStringLiteral("book.XML")));
+        QCOMPARE(F::scalar(QStringLiteral("select count(*) from kehuaddress where kehuID is null")).toInt(), 1);
+        shuju->FDQuery2->setRecNo(0);
+        w()->DBGrid1CellClick();
+        QCOMPARE(shuju->FDQuery3->RecordCount(), 0);
+        fx->dialogs.clear();
+        exportAs(false, fx->dir.file(QStringLiteral("again.XML")));
+        TFDQuery q;
+        q.LoadFromFile(QStringLiteral("again.XML"));
+        QCOMPARE(q.RecordCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestExchange)
+#include "test_exchange.moc"
