@@ -619,16 +619,29 @@ void Tkehuweihu::daoruExecute()
     if (own)
         conn->StartTransaction();
     try {
+        // Each source row becomes a new address: target column i gets the
+        // value of source column i (nothing stays NULL), written at once.
+        // One prepared insert of the target's columns serves every row.
+        TFDQuery insert;
+        insert.setConnection(conn);
         source.First();
         while (!source.Eof()) {
-            target.Append();
+            if (insert.SQL.Count() == 0) {
+                target.Fields(source.FieldCount() - 1);   // a source wider than the target stops here
+                QStringList columns, values;
+                for (int i = 0; i < source.FieldCount(); ++i) {
+                    columns << target.fieldName(i);
+                    values << QStringLiteral(":%1").arg(i + 1);
+                }
+                insert.SQL.Add(QStringLiteral("insert into kehuaddress (%1) values(%2)")
+                                   .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
+            }
             for (int i = 0; i < source.FieldCount(); ++i)
-                target.Fields(i).setValue(source.Fields(i).Value());
-            target.Post();
+                insert.Params()[i].setValue(source.Fields(i).Value());
+            insert.ExecSQL();
             source.Next();
         }
     } catch (...) {
-        target.Cancel();
         if (own) {
             try {
                 conn->Commit();

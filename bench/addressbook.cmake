@@ -1,1 +1,2 @@
 zelqon_bench(bench_addressbook SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_addressbook.cpp LIBS zelqon_addressbook zelqon_testsupport)
+zelqon_bench(bench_exchange SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_exchange.cpp LIBS zelqon_addressbook zelqon_testsupport)

@@ -1,0 +1,242 @@
+// Exporting and importing 50,000 addresses through the address book, in
+// both formats, beside floors that do the same work the plainest way: the
+// export query stepped through the raw SQLCipher API and its values written
+// to a file as plain lines (the export floor), the same rows inserted by one
+// prepared statement in one transaction (the import floor). Peak memory is
+// the process's (quote it from farm-bench).
+// Run under QT_QPA_PLATFORM=offscreen; quote the medians of
+//   bench_exchange --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "addressbook/Tkehuweihu.h"
+#include "core/Schema.h"
+#include "core/Tlogin.h"
+#include "core/Tshuju.h"
+#include "platform/data/TFDConnection.h"
+#include "platform/data/TFDQuery.h"
+#include "resources/Resources.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+static const int kAddresses = 50000;
+static const char *kKey = "840729";
+
+static QTemporaryDir &dir()
+{
+    static QTemporaryDir d;
+    return d;
+}
+static QString path(const char *name) { return dir().filePath(QString::fromLatin1(name)); }
+
+static QVariantList addressValues(int i, const QVariant &owner)
+{
+    const QString n = QString::number(i);
+    return {owner, "张三" + n, "示例商贸有限公司", "北京", "100000", "1380000" + n, "010-1234" + n,
+            "北京市东城区示例路" + n + "号", "备注"};
+}
+
+// The book: 25,000 contacts with two addresses each.
+static void makeBook(const QString &file)
+{
+    QFile::remove(file);
+    TFDConnection conn;
+    TestDatabase::use(conn, file, kKey);
+    Schema::create(conn);
+    conn.StartTransaction();
+    conn.ExecSQL("delete from kehu");
+    conn.ExecSQL("delete from kehuaddress");
+    for (int c = 0; c < kAddresses / 2; ++c) {
+        conn.ExecSQL("insert into kehu (Id, ty, Name) values(:1, :2, :3)", {c + 1, c % 2, "客户" + QString::number(c)});
+        for (int a = 0; a < 2; ++a)
+            conn.ExecSQL("insert into kehuaddress (kehuID, shname, gongsi, diqu, youbian, phone, TEL, address, beizu) "
+                         "values(:1, :2, :3, :4, :5, :6, :7, :8, :9)",
+                         addressValues(c * 2 + a, c + 1));
+    }
+    conn.Commit();
+}
+
+static void emptyBook(const QString &file)
+{
+    QFile::remove(file);
+    TFDConnection conn;
+    TestDatabase::use(conn, file, kKey);
+    Schema::create(conn);
+    conn.ExecSQL("delete from kehuaddress");
+}
+
+static void logIn(const QString &file)
+{
+    login->FDConnection1->Close();
+    TestDatabase::use(*login->FDConnection1, file, kKey);
+    login->FDConnection1->Open();
+}
+
+static void exportAs(ScriptedDialogs &d, bool csv, const QString &file)
+{
+    (csv ? kehuweihu->RadioButton1 : kehuweihu->RadioButton2)->setChecked(true);
+    d.answerFile(file);
+    kehuweihu->daochuExecute();
+}
+
+static void importAs(ScriptedDialogs &d, bool csv, const QString &file)
+{
+    (csv ? kehuweihu->RadioButton1 : kehuweihu->RadioButton2)->setChecked(true);
+    d.answerFile(file);
+    kehuweihu->daoruExecute();
+}
+
+static void BM_Export(benchmark::State &state)
+{
+    const bool csv = state.range(0) == 1;
+    ScriptedDialogs d;
+    logIn(path("book.db"));
+    for (auto _ : state) {
+        exportAs(d, csv, path(csv ? "out.csv" : "out.XML"));
+        if (d.messages().last() != QStringLiteral("导出文件成功"))
+            state.SkipWithError("export failed");
+        d.clear();
+    }
+    state.SetLabel(csv ? "CSV" : "XML");
+    login->FDConnection1->Close();
+}
+
+static void BM_Import(benchmark::State &state)
+{
+    const bool csv = state.range(0) == 1;
+    ScriptedDialogs d;
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyBook(path("target.db"));
+        logIn(path("target.db"));
+        state.ResumeTiming();
+        // The reader takes eight values a line: the floor's file, not the export.
+        importAs(d, csv, path(csv ? "floor.csv" : "out.XML"));
+        if (d.messages().isEmpty() || !d.messages().last().contains(QStringLiteral("成功")))
+            state.SkipWithError("import failed");
+        d.clear();
+    }
+    state.SetLabel(csv ? "CSV" : "XML");
+    login->FDConnection1->Close();
+}
+
+struct Raw {
+    sqlite3 *h = nullptr;
+    explicit Raw(const QString &file)
+    {
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_key(h, kKey, int(strlen(kKey)));
+        sqlite3_exec(h, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    }
+    ~Raw() { sqlite3_close(h); }
+};
+
+// The export query stepped, every value written as text on a line.
+static void BM_FloorExport(benchmark::State &state)
+{
+    Raw raw(path("book.db"));
+    for (auto _ : state) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(raw.h,
+                           "select b.id,b.shname,b.gongsi,b.diqu,b.youbian, b.phone,b.tel, b.address,b.beizu "
+                           "from kehu a ,kehuaddress b where a.id=b.kehuid ",
+                           -1, &st, nullptr);
+        QFile out(path("floor.out"));
+        out.open(QIODevice::WriteOnly);
+        QByteArray line;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            line.clear();
+            for (int c = 0; c < 9; ++c) {
+                line.append(reinterpret_cast<const char *>(sqlite3_column_text(st, c)));
+                line.append(',');
+            }
+            line.append("\r\n");
+            out.write(line);
+        }
+        sqlite3_finalize(st);
+    }
+}
+
+// The addresses inserted with their ids by one statement in one transaction.
+static void BM_FloorImport(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyBook(path("target.db"));
+        Raw raw(path("target.db"));
+        sqlite3_exec(raw.h, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        sqlite3_exec(raw.h, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(raw.h,
+                           "insert into kehuaddress (id,shname,gongsi,diqu,youbian, phone,tel, address,beizu) "
+                           "values(?,?,?,?,?,?,?,?,?)",
+                           -1, &st, nullptr);
+        for (int i = 0; i < kAddresses; ++i) {
+            const QVariantList v = addressValues(i, i + 1);
+            sqlite3_bind_int64(st, 1, i + 1);
+            for (int c = 1; c < 9; ++c) {
+                const QByteArray t = v.at(c).toString().toUtf8();
+                sqlite3_bind_text(st, c + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            }
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(raw.h, "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
+
+BENCHMARK(BM_Export)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FloorExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Import)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FloorImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    initResources();
+    login = new Tlogin;
+    kehuweihu = new Tkehuweihu;
+    shuju = new Tshuju;
+    makeBook(path("book.db"));
+    {
+        // The XML file the XML import reads, and a file in the reader's layout.
+        ScriptedDialogs d;
+        logIn(path("book.db"));
+        exportAs(d, false, path("out.XML"));
+        login->FDConnection1->Close();
+        QFile f(path("floor.csv"));
+        f.open(QIODevice::WriteOnly);
+        f.write("shname,gongsi,diqu,youbian,phone,tel,address,beizu,\r\n");
+        for (int i = 0; i < kAddresses; ++i) {
+            QStringList items;
+            for (const QVariant &v : addressValues(i, QVariant()).mid(1))
+                items << v.toString();
+            f.write((items.join(',') + ",\r\n").toUtf8());
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete shuju;
+    delete kehuweihu;
+    delete login;
+    return 0;
+}
+static void BM_LoadOnly(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TFDQuery q;
+        q.LoadFromFile(path("out.XML"));
+        benchmark::DoNotOptimize(q.RecordCount());
+    }
+}
+BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
