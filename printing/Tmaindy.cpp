@@ -432,11 +432,16 @@ void Tmaindy::buildStatusBar()
 {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
+    // The last panel reaches to the bar's right end.
     const int widths[] = {70, 100, 200, 50, 50};
     for (int w : widths) {
         auto *panel = new QLabel(StatusBar1);
-        panel->setFixedWidth(w);
-        StatusBar1->addWidget(panel);
+        const bool last = Panels.size() == 4;
+        if (last)
+            panel->setMinimumWidth(w);
+        else
+            panel->setFixedWidth(w);
+        StatusBar1->addWidget(panel, last ? 1 : 0);
         Panels << panel;
     }
     setStatusBar(StatusBar1);
