@@ -460,6 +460,21 @@ private slots:
         run.exec(QStringLiteral("delete from a%1 where [收件人姓名]='甲3'").arg(a));
         maindy->baocundizhiExecute();
         QCOMPARE(rowsOf(run, a, QStringLiteral("收件人姓名")), (QStringList{"甲1", "改", "", "甲3"}));
+
+        // The grid turned to another template's list by a command that does
+        // not rebuild the panel: 修改 builds the panel of that list first.
+        run.clickTab(maindy->TabSheet1);
+        QVERIFY(run.select(b));
+        maindy->shuaxiabiaoExecute();
+        maindy->setActiveTab(maindy->ts1);
+        shuju->FDQuery8->setRecNo(0);
+        maindy->xiugaiExecute();
+        QCOMPARE(maindy->label2m[0]->text(), QStringLiteral("收件人地址"));
+        QCOMPARE(maindy->edit1m[0]->text(), QStringLiteral("乙的地址"));
+        maindy->edit1m[1]->setText(QStringLiteral("乙"));
+        maindy->baocundizhiExecute();
+        QCOMPARE(rowsOf(run, b, QStringLiteral("收件人姓名")), QStringList{"乙"});
+        QCOMPARE(rowsOf(run, a, QStringLiteral("收件人姓名")).size(), 4);
     }
 
     // 修改 and 删除 act only on the selected template's list shown in the grid.
