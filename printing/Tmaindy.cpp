@@ -769,6 +769,25 @@ void appendRecipientRow(TFDQuery *list, TFDQuery *address)
     list->Post();
 }
 
+// Walks a query's rows without its grid following, and puts the cursor
+// back where it was, so the grid keeps its current row and its selection.
+struct CursorKept {
+    TFDQuery *query;
+    int row;
+    explicit CursorKept(TFDQuery *q) : query(q), row(q->RecNo()) { query->DisableControls(); }
+    ~CursorKept()
+    {
+        try {
+            if (row >= 0)
+                query->setRecNo(row);
+        } catch (...) {
+        }
+        query->EnableControls();
+    }
+    CursorKept(const CursorKept &) = delete;
+    CursorKept &operator=(const CursorKept &) = delete;
+};
+
 // Whether the query shows a row that can be copied.
 bool hasCurrentRow(TFDQuery *q)
 {
@@ -938,6 +957,7 @@ void Tmaindy::xuanzhongExecute()
         TFDQuery *address = shuju->FDQuery6;
         TFDQuery *list = openListColumns(fillListName(*TreeUtil));
         TFDConnection *conn = shuju->FDCommand1->Connection();
+        const CursorKept kept(address);
         conn->StartTransaction();
         try {
             for (int row : rows) {

@@ -373,6 +373,9 @@ private slots:
             sel->select(maindy->DBGridEh1->model()->index(row, 2),
                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
         maindy->xuanzhong->trigger();
+        // The grid keeps its selection.
+        std::sort(picked.begin(), picked.end());
+        QCOMPARE(maindy->DataSource3->SelectedRows(), picked);
         QStringList expected;
         for (const QString &p : appended)
             expected << p + QStringLiteral("|<null>");
