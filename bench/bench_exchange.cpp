@@ -3,7 +3,8 @@
 // export query stepped through the raw SQLCipher API and its values written
 // to a file as plain lines (the export floor), the same rows inserted by one
 // prepared statement in one transaction (the import floor). Peak memory is
-// the process's (quote it from farm-bench).
+// measured in the run: the resident set's peak above its size when the
+// benchmark starts (Linux: the peak is reset through /proc/self/clear_refs).
 // Run under QT_QPA_PLATFORM=offscreen; quote the medians of
 //   bench_exchange --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "addressbook/Tkehuweihu.h"
@@ -77,6 +78,30 @@ static void logIn(const QString &file)
     login->FDConnection1->Open();
 }
 
+// Resident memory in MB: now, and the peak since the last reset.
+static double statusMB(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(strlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+struct PeakMemory {
+    double start;
+    PeakMemory()
+    {
+        QFile f(QStringLiteral("/proc/self/clear_refs"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write("5");
+        start = statusMB("VmRSS:");
+    }
+    double aboveStart() const { return statusMB("VmHWM:") - start; }
+};
+
 static void exportAs(ScriptedDialogs &d, bool csv, const QString &file)
 {
     (csv ? kehuweihu->RadioButton1 : kehuweihu->RadioButton2)->setChecked(true);
@@ -96,6 +121,7 @@ static void BM_Export(benchmark::State &state)
     const bool csv = state.range(0) == 1;
     ScriptedDialogs d;
     logIn(path("book.db"));
+    PeakMemory peak;
     for (auto _ : state) {
         exportAs(d, csv, path(csv ? "out.csv" : "out.XML"));
         if (d.messages().last() != QStringLiteral("导出文件成功"))
@@ -103,6 +129,7 @@ static void BM_Export(benchmark::State &state)
         d.clear();
     }
     state.SetLabel(csv ? "CSV" : "XML");
+    state.counters["peak_MB"] = peak.aboveStart();
     login->FDConnection1->Close();
 }
 
@@ -110,6 +137,7 @@ static void BM_Import(benchmark::State &state)
 {
     const bool csv = state.range(0) == 1;
     ScriptedDialogs d;
+    PeakMemory peak;
     for (auto _ : state) {
         state.PauseTiming();
         emptyBook(path("target.db"));
@@ -122,6 +150,7 @@ static void BM_Import(benchmark::State &state)
         d.clear();
     }
     state.SetLabel(csv ? "CSV" : "XML");
+    state.counters["peak_MB"] = peak.aboveStart();
     login->FDConnection1->Close();
 }
 
@@ -140,6 +169,7 @@ struct Raw {
 static void BM_FloorExport(benchmark::State &state)
 {
     Raw raw(path("book.db"));
+    PeakMemory peak;
     for (auto _ : state) {
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(raw.h,
@@ -160,11 +190,13 @@ static void BM_FloorExport(benchmark::State &state)
         }
         sqlite3_finalize(st);
     }
+    state.counters["peak_MB"] = peak.aboveStart();
 }
 
 // The addresses inserted with their ids by one statement in one transaction.
 static void BM_FloorImport(benchmark::State &state)
 {
+    PeakMemory peak;
     for (auto _ : state) {
         state.PauseTiming();
         emptyBook(path("target.db"));
@@ -190,6 +222,7 @@ static void BM_FloorImport(benchmark::State &state)
         sqlite3_finalize(st);
         sqlite3_exec(raw.h, "COMMIT", nullptr, nullptr, nullptr);
     }
+    state.counters["peak_MB"] = peak.aboveStart();
 }
 
 BENCHMARK(BM_Export)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -231,12 +264,15 @@ int main(int argc, char **argv)
     delete login;
     return 0;
 }
+// Where the XML import's time goes: reading and checking the file alone.
 static void BM_LoadOnly(benchmark::State &state)
 {
+    PeakMemory peak;
     for (auto _ : state) {
         TFDQuery q;
         q.LoadFromFile(path("out.XML"));
         benchmark::DoNotOptimize(q.RecordCount());
     }
+    state.counters["peak_MB"] = peak.aboveStart();
 }
 BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -507,11 +507,8 @@ void TFDQuery::LoadFromFile(const QString &AFileName, TFDStorageFormat)
     QFile in(AFileName);
     if (!in.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("无法打开文件 \"%1\"").arg(AFileName));
-    const QByteArray document = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        throw EFileError(QStringLiteral("无法读取文件 \"%1\"").arg(AFileName));
+    TFDStanStorageXML::Contents c = TFDStanStorageXML::Load(in, AFileName);
     in.close();
-    TFDStanStorageXML::Contents c = TFDStanStorageXML::Load(document, AFileName);
 
     Close();
     emit beforeOpen();

@@ -196,7 +196,7 @@ namespace {
 class Reader
 {
 public:
-    Reader(const QByteArray &doc) : x(doc) {}
+    explicit Reader(QIODevice *in) : x(in) {}
 
     bool read(TFDStanStorageXML::Contents &c)
     {
@@ -337,10 +337,10 @@ private:
 
 } // namespace
 
-TFDStanStorageXML::Contents TFDStanStorageXML::Load(const QByteArray &document, const QString &fileName)
+TFDStanStorageXML::Contents TFDStanStorageXML::Load(QIODevice &in, const QString &fileName)
 {
     Contents c;
-    Reader r(document);
+    Reader r(&in);
     if (!r.read(c))
         throw EFileError(QStringLiteral("文件 \"%1\" 不是有效的数据集文件：%2").arg(fileName, r.error));
     return c;

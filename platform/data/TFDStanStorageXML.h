@@ -39,9 +39,10 @@ public:
     // Writes the query's columns and all of its rows, from the first; false
     // when the device refused to take them.
     static bool Save(TFDQuery &query, QIODevice &out);
-    // Reads and checks a whole file: anything that is not such a dataset
-    // raises an error naming 'fileName' and what is wrong, and gives nothing.
-    static Contents Load(const QByteArray &document, const QString &fileName);
+    // Reads and checks a whole file as it streams in: anything that is not
+    // such a dataset raises an error naming 'fileName' and what is wrong,
+    // and gives nothing.
+    static Contents Load(QIODevice &in, const QString &fileName);
 
     static QString version() { return QStringLiteral("1"); }
 };
