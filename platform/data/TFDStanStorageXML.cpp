@@ -132,7 +132,9 @@ bool TFDStanStorageXML::Save(TFDQuery &query, QIODevice &out)
         types << t;
     }
 
-    out.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
+    // The declaration as the format has it (the writer's own says "UTF-8");
+    // the writer's line breaks follow it.
+    out.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
     QXmlStreamWriter w(&out);
     w.setAutoFormatting(true);
     w.setAutoFormattingIndent(1);

@@ -129,7 +129,8 @@ private slots:
 
         // The document says what it is, and another XML reader takes it.
         const QByteArray doc = readBytes(QStringLiteral("t.XML"));
-        QVERIFY(doc.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+        QVERIFY(doc.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<FDBS Version=\"1\">"));
+        QVERIFY(doc.endsWith("</FDBS>\n"));
         QProcess lint;
         lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("t.XML")});
         QVERIFY(lint.waitForFinished(10000));
