@@ -620,8 +620,9 @@ void Tkehuweihu::daoruExecute()
         conn->StartTransaction();
     try {
         // Each source row becomes a new address: target column i gets the
-        // value of source column i (nothing stays NULL), written at once.
-        // One prepared insert of the target's columns serves every row.
+        // value of source column i (a value that holds nothing stays NULL),
+        // written at once. One prepared insert of the target's columns
+        // serves every row.
         TFDQuery insert;
         insert.setConnection(conn);
         source.First();
