@@ -7,15 +7,22 @@
 #include "core/Tshuju.h"
 #include "core/WaybillReport.h"
 #include "platform/data/Rtl.h"
+#include "platform/data/TFDCommand.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "platform/report/TRMReport.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/TCheckBox.h"
 #include "platform/ui/TImage.h"
+#include "platform/ui/TMemo.h"
+#include "platform/ui/TMouseHook.h"
+#include "platform/ui/TPanel.h"
+#include "platform/ui/TRadioButton.h"
 #include "platform/ui/TTreeView.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -39,6 +46,27 @@ const QString kJpegFilter = QStringLiteral("图片(*.JPG)|*.JPG");
 const QString kJpegTitle = QStringLiteral("请选择相应的图片文件");
 // The largest paper side the designer accepts, in millimetres.
 constexpr int kMaxPaper = 2000;
+// The smallest width and height a box can be resized to, in pixels.
+constexpr int kMinBox = 8;
+const QString kTick = QStringLiteral("√");
+
+// A name between double quotes, as SQL quotes identifiers.
+QString quotedName(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// SQLite compares column names ignoring the case of ASCII letters only.
+QString asciiLower(const QString &s)
+{
+    QString out = s;
+    for (QChar &c : out)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    return out;
+}
 
 QString makerPage(const QString &path)
 {
@@ -69,6 +97,16 @@ Tsheji::Tsheji(QWidget *parent)
       ScrollBox1(new QScrollArea),
       Panel2(new QWidget),
       Image1(new TImage(Panel2)),
+      pnl1(new QWidget),
+      edt1(new QLineEdit),
+      chk1(new QCheckBox(QStringLiteral("默认"))),
+      rb1(new TRadioButton(QStringLiteral("发件"))),
+      rb2(new TRadioButton(QStringLiteral("勾选"))),
+      btn1(new QPushButton(QStringLiteral("新增打印元素"))),
+      btn3(new QPushButton(QStringLiteral("提交打印元素"))),
+      pnl2(new QWidget),
+      pm1(new QMenu(this)),
+      pm2(new QMenu(this)),
       StatusBar1(new QStatusBar)
 {
     setObjectName(QStringLiteral("sheji"));
@@ -128,6 +166,32 @@ Tsheji::Tsheji(QWidget *parent)
     auto *layoutTab = new QVBoxLayout(TabSheet1);
     layoutTab->setContentsMargins(0, 0, 0, 0);
     layoutTab->addWidget(ScrollBox1);
+    pm2->setObjectName(QStringLiteral("pm2"));
+    N10 = pm2->addAction(QStringLiteral("删除"));
+    TMouseHook::on(Image1)->PopupMenu = pm2;
+
+    // Catalogue tab: the bar above the rows
+    pm1->setObjectName(QStringLiteral("pm1"));
+    N9 = pm1->addAction(QStringLiteral("删除"));
+    TRadioButton::group({rb1, rb2});
+    for (QPushButton *b : {btn1, btn3})
+        b->setAutoDefault(false);
+    edt1->setMaximumWidth(160);
+    auto *bar = new QHBoxLayout(pnl1);
+    bar->addWidget(new QLabel(QStringLiteral("标题：")));
+    bar->addWidget(edt1);
+    bar->addWidget(chk1);
+    bar->addWidget(rb1);
+    bar->addWidget(rb2);
+    bar->addWidget(btn1);
+    bar->addWidget(btn3);
+    bar->addStretch(1);
+    pnl2->setObjectName(QStringLiteral("pnl2"));
+    auto *catalogue = new QVBoxLayout(TabSheet2);
+    catalogue->setContentsMargins(0, 0, 0, 0);
+    catalogue->addWidget(pnl1);
+    catalogue->addWidget(pnl2, 1);
+
     rzpgcntrl1->addTab(TabSheet1, QStringLiteral("打印排版"));
     rzpgcntrl1->addTab(TabSheet2, QStringLiteral("打印元素"));
     rzpgcntrl1->setCurrentIndex(0);
@@ -181,6 +245,19 @@ Tsheji::Tsheji(QWidget *parent)
     Guard::connect(N16, &QAction::triggered, this, &Tsheji::N16Click);
     Guard::connect(N17, &QAction::triggered, this, &Tsheji::N17Click);
     Guard::connect(TreeView1, &QTreeWidget::itemSelectionChanged, this, &Tsheji::TreeView1Change);
+    Guard::connect(btn1, &QPushButton::clicked, this, &Tsheji::btn1Click);
+    Guard::connect(btn3, &QPushButton::clicked, this, &Tsheji::btn3Click);
+    Guard::connect(N9, &QAction::triggered, this, &Tsheji::actdelxiangmuExecute);
+    Guard::connect(N10, &QAction::triggered, this, &Tsheji::delkonExecute);
+    connect(Image1, &TImage::MouseDown, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int X, int Y) {
+        Guard::run([&] { Image1MouseDown(Image1, b, m, X, Y); });
+    });
+    connect(Image1, &TImage::MouseMove, this, [this](Qt::KeyboardModifiers m, int X, int Y) {
+        Guard::run([&] { Image1MouseMove(Image1, m, X, Y); });
+    });
+    connect(Image1, &TImage::MouseUp, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int X, int Y) {
+        Guard::run([&] { Image1MouseUp(Image1, b, m, X, Y); });
+    });
     Guard::connect(rzpgcntrl1, &QTabWidget::currentChanged, this, &Tsheji::rzpgcntrl1Change);
     TreeView1->OnDragOver = [this](QObject *Source, int X, int Y, bool &Accept) {
         Guard::run([&] { TreeView1DragOver(Source, X, Y, Accept); });
@@ -576,16 +653,363 @@ void Tsheji::Button6Click()
 
 void Tsheji::actshuakuaidExecute()
 {
+    // 1. The old boxes go, and with them any resize aimed at one of them.
+    qDeleteAll(memo1m);
+    memo1m.clear();
+    bbb = nullptr;
+    sizeFlag = false;
+
+    // 2. The element rows of the selected template.
+    const int N = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
+    TFDQuery *q = shuju->FDQuery1;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.setText(QStringLiteral(
+        "select ID,KID,biaoti,top,left,heigh,widt,leixin,mocanid  from kuaidican where KID=:1 order by mocanid "));
+    q->ParamByName(QStringLiteral("1")).setAsInteger(N);
+    q->Open();
+
+    // 3. One box per row.
+    for (q->First(); !q->Eof(); q->Next()) {
+        auto *box = new TMemo(Panel2);
+        const QString caption = q->FieldByName(QStringLiteral("biaoti")).AsString();
+        box->setPlainText(q->FieldByName(QStringLiteral("leixin")).AsInteger() == 2 ? kTick + caption
+                                                                                  : caption);
+        box->setGeometry(int(q->FieldByName(QStringLiteral("left")).AsInteger()),
+                         int(q->FieldByName(QStringLiteral("top")).AsInteger()),
+                         int(q->FieldByName(QStringLiteral("widt")).AsInteger()),
+                         int(q->FieldByName(QStringLiteral("heigh")).AsInteger()));
+        box->Hint = q->FieldByName(QStringLiteral("ID")).AsString();
+        connect(box, &TMemo::MouseDown, this, [this, box](Qt::MouseButton b, Qt::KeyboardModifiers m, int X, int Y) {
+            Guard::run([&] { Image1MouseDown(box, b, m, X, Y); });
+        });
+        connect(box, &TMemo::MouseMove, this, [this, box](Qt::KeyboardModifiers m, int X, int Y) {
+            Guard::run([&] { Image1MouseMove(box, m, X, Y); });
+        });
+        connect(box, &TMemo::MouseUp, this, [this, box](Qt::MouseButton b, Qt::KeyboardModifiers m, int X, int Y) {
+            Guard::run([&] { Image1MouseUp(box, b, m, X, Y); });
+        });
+        connect(box, &TMemo::MouseLeave, this, [this, box] {
+            Guard::run([&] { memo1mMouseLeave(box); });
+        });
+        box->PopupMenu = pm2;
+        box->show();
+        memo1m << box;
+    }
+    q->Close();
+}
+
+void Tsheji::memo1mMouseLeave(QObject *Sender)
+{
+    Panel2->setCursor(Qt::SizeAllCursor);
+    bbb = qobject_cast<TMemo *>(Sender);
+}
+
+void Tsheji::Image1MouseDown(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
+{
+    if (Panel2->cursor().shape() == Qt::SizeAllCursor) {
+        sizeFlag = true;
+        moveFlag = false;
+    } else {
+        moveFlag = true;
+        sizeFlag = false;
+    }
+    OX = X;
+    OY = Y;
+}
+
+void Tsheji::Image1MouseMove(QObject *Sender, Qt::KeyboardModifiers, int X, int Y)
+{
+    if (moveFlag) {
+        if (auto *box = qobject_cast<TMemo *>(Sender))
+            box->move(box->x() + X - OX, box->y() + Y - OY);
+    }
+    if (sizeFlag && bbb) {
+        bbb->resize(qMax(kMinBox, bbb->width() + X - OX), bbb->height());
+        OX = X;
+        bbb->resize(bbb->width(), qMax(kMinBox, bbb->height() + Y - OY));
+        OY = Y;
+    }
+}
+
+void Tsheji::Image1MouseUp(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+{
+    moveFlag = false;
+    sizeFlag = false;
+    Panel2->setCursor(Qt::ArrowCursor);
 }
 
 void Tsheji::baocunzExecute()
 {
+    const int N = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
+    TFDQuery *q = shuju->FDQuery1;
+    for (TMemo *box : std::as_const(memo1m)) {
+        q->Close();
+        q->SQL.Clear();
+        q->SQL.setText(QStringLiteral("select ID,KID,biaoti,top,left,heigh,widt,leixin from kuaidican where ID=:1"));
+        q->ParamByName(QStringLiteral("1")).setAsString(box->Hint);
+        q->Open();
+        if (q->IsEmpty())
+            continue;   // the row went meanwhile: nothing to store it in
+        q->First();
+        q->Edit();
+        q->FieldByName(QStringLiteral("KID")).setAsInteger(N);
+        const QString text = box->toPlainText();
+        QString caption = text;
+        if (q->FieldByName(QStringLiteral("leixin")).AsInteger() == 2) {
+            const int tick = text.indexOf(kTick);
+            if (tick >= 0)
+                caption = text.mid(tick + kTick.size());
+        }
+        q->FieldByName(QStringLiteral("biaoti")).setAsString(caption);
+        q->FieldByName(QStringLiteral("left")).setAsInteger(box->x());
+        q->FieldByName(QStringLiteral("top")).setAsInteger(box->y());
+        q->FieldByName(QStringLiteral("widt")).setAsInteger(box->width());
+        q->FieldByName(QStringLiteral("heigh")).setAsInteger(box->height());
+        q->Post();
+    }
+    q->Close();
+}
+
+void Tsheji::delkonExecute()
+{
+    // The entry names the template's print list and changes nothing.
+    const int N = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
+    const QString T = QStringLiteral("a") + QString::number(N);
+    Q_UNUSED(T);
 }
 
 // ---------------------------------------------------------------- catalogue
 
 void Tsheji::actshuamuluExecute()
 {
+    // 1. The old rows go with their controls.
+    qDeleteAll(panm);
+    panm.clear();
+    checkm.clear();
+    Radio1m.clear();
+    Radio2m.clear();
+
+    // 2.–3. The catalogue in its stored order.
+    TFDQuery *q = shuju->FDQuery1;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.setText(QStringLiteral("select ID,biaoti,zhuangtai,leixin,moren from mocan"));
+    q->Open();
+
+    // 4. Fifteen rows a column, then the next column to the right.
+    int i = 0;
+    for (q->First(); !q->Eof(); q->Next(), ++i) {
+        const int c = i / 15, r = i % 15;
+        const QString id = q->FieldByName(QStringLiteral("ID")).AsString();
+        auto *panel = new TPanel(pnl2);
+        panel->setGeometry(280 * c + 15, 26 * r + 10, 270, 25);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->Hint = id;
+        auto *check = new TCheckBox(q->FieldByName(QStringLiteral("biaoti")).AsString(), panel);
+        check->setGeometry(2, 2, 150, 21);
+        check->Hint = id;
+        check->setChecked(q->FieldByName(QStringLiteral("zhuangtai")).AsInteger() == 0);
+        auto *send = new TRadioButton(QStringLiteral("发件"), panel);
+        send->setGeometry(160, 2, 50, 21);
+        auto *tick = new TRadioButton(QStringLiteral("勾选"), panel);
+        tick->setGeometry(200, 2, 50, 21);
+        TRadioButton::group({send, tick});
+        const qlonglong kind = q->FieldByName(QStringLiteral("leixin")).AsInteger();
+        send->setChecked(kind == 1);
+        tick->setChecked(kind == 2);
+        if (q->FieldByName(QStringLiteral("moren")).AsInteger() == 1) {
+            send->setEnabled(false);
+            tick->setEnabled(false);
+        }
+        // Presses on the panel and its check box remember the row; the
+        // popup of any of the row's controls acts on the row.
+        for (QWidget *w : std::initializer_list<QWidget *>{panel, check, send, tick}) {
+            TMouseHook *hook = TMouseHook::on(w);
+            hook->PopupMenu = pm1;
+            hook->OnPopup = [this, id] { popupRow = id; };
+            if (w == panel || w == check)
+                connect(hook, &TMouseHook::MouseDown, this,
+                        [this](QWidget *control, Qt::MouseButton b, Qt::KeyboardModifiers m, int X, int Y) {
+                            Guard::run([&] { panmMouseDown(control, b, m, X, Y); });
+                        });
+        }
+        panel->show();
+        panm << panel;
+        checkm << check;
+        Radio1m << send;
+        Radio2m << tick;
+    }
+    q->Close();
+}
+
+void Tsheji::panmMouseDown(QObject *Sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+{
+    if (auto *panel = qobject_cast<TPanel *>(Sender))
+        aaa = panel->Hint;
+    else if (auto *check = qobject_cast<TCheckBox *>(Sender))
+        aaa = check->Hint;
+}
+
+void Tsheji::btn1Click()
+{
+    // 1.–2. Captions are unique in the catalogue.
+    TFDQuery *q = shuju->FDQuery1;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.setText(QStringLiteral("SELECT * FROM  mocan where biaoti=:1"));
+    q->ParamByName(QStringLiteral("1")).setAsString(edt1->text());
+    q->Open();
+    const bool taken = !q->IsEmpty();
+    q->Close();
+    if (taken) {
+        ShowMessage(QStringLiteral("名称不能重复！"));
+        return;
+    }
+    // 3.–4. The new element with its kind and pre-selection.
+    const int kind = rb1->isChecked() ? 1 : rb2->isChecked() ? 2 : 0;
+    const int preselect = chk1->isChecked() ? 0 : 1;
+    q->SQL.Clear();
+    q->SQL.setText(QStringLiteral("insert into mocan ( biaoti,zhuangtai,leixin,moren) values(:1, :2,:3,:4)"));
+    q->ParamByName(QStringLiteral("1")).setAsString(edt1->text());
+    q->ParamByName(QStringLiteral("2")).setAsInteger(preselect);
+    q->ParamByName(QStringLiteral("3")).setAsInteger(kind);
+    q->ParamByName(QStringLiteral("4")).setAsString(QStringLiteral("0"));
+    q->ExecSQL();
+    // 5.
+    actshuamuluExecute();
+}
+
+void Tsheji::actdelxiangmuExecute()
+{
+    // The element of the row whose popup was opened.
+    const QString meant = popupRow.isEmpty() ? aaa : popupRow;
+    const int id = Rtl::StrToInt(meant);
+    if (id < 15) {
+        ShowMessage(QStringLiteral("默认项目不能删除！"));
+        return;
+    }
+    TFDCommand *cmd = shuju->FDCommand1;
+    cmd->CommandText.Clear();
+    cmd->CommandText.setText(QStringLiteral("delete from mocan where ID =") + QString::number(id));
+    cmd->Execute();
+    actshuamuluExecute();
+}
+
+bool Tsheji::columnAllowed(const QString &T, const QString &caption, QString &why)
+{
+    if (caption.isEmpty()) {
+        why = QStringLiteral("名称为空");
+        return false;
+    }
+    TFDQuery *q = shuju->FDQuery1;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.setText(QStringLiteral("PRAGMA table_info(") + quotedName(T) + QLatin1Char(')'));
+    q->Open();
+    const QString wanted = asciiLower(caption);
+    bool clash = false;
+    for (q->First(); !q->Eof(); q->Next())
+        if (asciiLower(q->FieldByName(QStringLiteral("name")).AsString()) == wanted)
+            clash = true;
+    q->Close();
+    if (clash) {
+        why = QStringLiteral("打印列表%1中已有同名的列").arg(T);
+        return false;
+    }
+    return true;
+}
+
+void Tsheji::btn3Click()
+{
+    // 1. A template must be selected.
+    const int N = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
+    if (N == -1) {
+        ShowMessage(QStringLiteral("请选择快递名称！"));
+        return;
+    }
+    // 2.–3. Its print list, made when missing.
+    const QString T = QStringLiteral("a") + QString::number(N);
+    TFDQuery *q = shuju->FDQuery1;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.setText(QStringLiteral("SELECT  name  FROM sqlite_master where type = 'table' and name = :1 "));
+    q->ParamByName(QStringLiteral("1")).setAsString(T);
+    q->Open();
+    const bool exists = !q->IsEmpty();
+    q->Close();
+    if (!exists) {
+        q->SQL.Clear();
+        q->SQL.setText(QStringLiteral("CREATE TABLE '") + T + QStringLiteral("' (Id integer PRIMARY KEY AUTOINCREMENT )"));
+        q->ExecSQL();
+    }
+    // 4.
+    if (panm.isEmpty())
+        return;
+    // 5. Each ticked element not yet on the template: its column and its
+    // row, together.
+    TFDConnection *conn = login->FDConnection1;
+    int k = 0;
+    for (int i = 0; i < panm.size(); ++i) {
+        if (!checkm[i]->isChecked())
+            continue;
+        const QString id = panm[i]->Hint;
+        q->Close();
+        q->SQL.Clear();
+        q->SQL.setText(QStringLiteral("select * from kuaidican where mocanid =:1 and KID =:2 "));
+        q->ParamByName(QStringLiteral("1")).setAsInteger(Rtl::StrToInt(id));
+        q->ParamByName(QStringLiteral("2")).setAsInteger(N);
+        q->Open();
+        const bool placed = !q->IsEmpty();
+        q->Close();
+        if (placed)
+            continue;
+
+        const QString caption = checkm[i]->text();
+        QString why;
+        if (!columnAllowed(T, caption, why)) {
+            ShowMessage(QStringLiteral("打印元素“%1”不能成为打印列表的列：%2。").arg(caption, why));
+            return;
+        }
+        std::lock_guard<std::recursive_mutex> lock(conn->mutex());
+        conn->StartTransaction();
+        try {
+            TFDQuery *columns = shuju->FDQuery7;
+            columns->Close();
+            columns->SQL.Clear();
+            columns->SQL.setText(QStringLiteral("alter table  ") + quotedName(T) + QStringLiteral("  add ")
+                                 + quotedName(caption) + QStringLiteral(" string(100)"));
+            columns->ExecSQL();
+
+            q->SQL.Clear();
+            q->SQL.setText(QStringLiteral("select * from kuaidican where mocanid =:1 and KID =:2 "));
+            q->ParamByName(QStringLiteral("1")).setAsInteger(Rtl::StrToInt(id));
+            q->ParamByName(QStringLiteral("2")).setAsInteger(N);
+            q->Open();
+            q->Append();
+            q->FieldByName(QStringLiteral("mocanid")).setAsInteger(Rtl::StrToInt(id));
+            q->FieldByName(QStringLiteral("KID")).setAsInteger(N);
+            q->FieldByName(QStringLiteral("biaoti")).setAsString(caption);
+            q->FieldByName(QStringLiteral("top")).setAsInteger(10 + 30 * (k % 10));
+            q->FieldByName(QStringLiteral("left")).setAsInteger(10 + 125 * (k / 10));
+            q->FieldByName(QStringLiteral("heigh")).setAsInteger(28);
+            q->FieldByName(QStringLiteral("widt")).setAsInteger(120);
+            q->FieldByName(QStringLiteral("moren")).setAsInteger(Radio1m[i]->isEnabled() ? 0 : 1);
+            q->FieldByName(QStringLiteral("leixin"))
+                .setAsInteger(Radio1m[i]->isChecked() ? 1 : Radio2m[i]->isChecked() ? 2 : 0);
+            q->Post();
+            q->Close();
+            conn->Commit();
+        } catch (...) {
+            q->Close();
+            conn->Rollback();
+            throw;
+        }
+        ++k;
+    }
+    // 6.
+    ShowMessage(QStringLiteral("提交成功！"));
+    rzpgcntrl1->setCurrentWidget(TabSheet1);
 }
 
 // ---------------------------------------------------------------- design preview

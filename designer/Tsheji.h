@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -12,7 +14,11 @@ class QScrollArea;
 class QStatusBar;
 class QTabWidget;
 class QTreeWidgetItem;
+class TCheckBox;
 class TImage;
+class TMemo;
+class TPanel;
+class TRadioButton;
 class TTreeUtils;
 class TTreeView;
 
@@ -57,6 +63,33 @@ public:
     QScrollArea *ScrollBox1;      // scrolls the layout panel when it is larger
     QWidget *Panel2;              // layout panel, 3.78 pixels per millimetre
     TImage *Image1;               // the template's picture
+
+    // Tab "打印元素": the bar and the catalogue rows
+    QWidget *pnl1;
+    QLineEdit *edt1;              // caption of a new element
+    QCheckBox *chk1;              // "默认"
+    TRadioButton *rb1;            // "发件"
+    TRadioButton *rb2;            // "勾选"
+    QPushButton *btn1;            // "新增打印元素"
+    QPushButton *btn3;            // "提交打印元素"
+    QWidget *pnl2;                // the row area
+    QMenu *pm1;                   // popup of every catalogue row
+    QAction *N9;                  // "删除"
+    QList<TPanel *> panm;
+    QList<TCheckBox *> checkm;
+    QList<TRadioButton *> Radio1m;
+    QList<TRadioButton *> Radio2m;
+    QString aaa;                  // Id of the catalogue row pressed last
+
+    // Layout editor: the boxes over the picture
+    QList<TMemo *> memo1m;
+    QPointer<TMemo> bbb;          // resize target: the box the pointer left last
+    bool moveFlag = false;
+    bool sizeFlag = false;
+    int OX = 0;
+    int OY = 0;
+    QMenu *pm2;                   // popup of the picture and of every box
+    QAction *N10;                 // "删除"
 
     // Menus
     QAction *MenuItem2;           // 系统设置 > 退出
@@ -105,9 +138,18 @@ public:
     // Layout boxes
     void actshuakuaidExecute();
     void baocunzExecute();
+    void delkonExecute();
+    void Image1MouseDown(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void Image1MouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+    void Image1MouseUp(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void memo1mMouseLeave(QObject *Sender);
 
     // Catalogue
     void actshuamuluExecute();
+    void panmMouseDown(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void btn1Click();
+    void actdelxiangmuExecute();
+    void btn3Click();
 
     // Design preview
     void btn6Click();
@@ -126,6 +168,9 @@ private:
     bool showChosenPicture(const QString &fileName);
     static QString programRelative(const QString &fileName);
     static QString resolvePicture(const QString &fileName);
+    // Whether a caption can become a new column of print list T; else why not.
+    bool columnAllowed(const QString &T, const QString &caption, QString &why);
+    QString popupRow;             // Id of the row whose popup opened last
     void removeTemplates(const QList<int> &ids);
     QList<int> subtreeIds(int N);
 };
