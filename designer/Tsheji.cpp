@@ -624,18 +624,27 @@ void Tsheji::Button6Click()
         q->SQL.setText(QStringLiteral("select * from kuaidpic where [kid] =:1"));
         q->ParamByName(QStringLiteral("1")).setAsInteger(N);
         q->Open();
+        bool write = true;
         if (!q->IsEmpty()) {
             q->First();
-            q->Edit();
+            // A row that already holds this size and keeps its picture is
+            // left as it is: rewriting it would copy the picture into new
+            // pages of the file at every save.
+            write = withPicture || q->FieldByName(QStringLiteral("pWidth")).Value() != QVariant(width)
+                    || q->FieldByName(QStringLiteral("PHeight")).Value() != QVariant(height);
+            if (write)
+                q->Edit();
         } else {
             q->Append();
         }
-        q->FieldByName(QStringLiteral("KID")).setAsInteger(N);
-        q->FieldByName(QStringLiteral("pWidth")).setAsInteger(width);
-        q->FieldByName(QStringLiteral("PHeight")).setAsInteger(height);
-        if (withPicture)
-            q->FieldByName(QStringLiteral("pic")).setAsBytes(picture);
-        q->Post();
+        if (write) {
+            q->FieldByName(QStringLiteral("KID")).setAsInteger(N);
+            q->FieldByName(QStringLiteral("pWidth")).setAsInteger(width);
+            q->FieldByName(QStringLiteral("PHeight")).setAsInteger(height);
+            if (withPicture)
+                q->FieldByName(QStringLiteral("pic")).setAsBytes(picture);
+            q->Post();
+        }
         q->Close();
         baocunzExecute();
         conn->Commit();
