@@ -1,7 +1,9 @@
 #include "core/Tlogin.h"
 
 #include "core/Schema.h"
+#include "platform/data/EFileError.h"
 #include "platform/data/Rtl.h"
+#include "platform/data/SafeFile.h"
 #include "platform/data/TFDCommand.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/ui/DialogService.h"
@@ -107,31 +109,57 @@ void Tlogin::FormShow()
     WebBrowser1->setSource(QUrl(Maker::newsPage()));
 
     const QString db = QString::fromLatin1(kDatabase);
+    // What an interrupted creation or password change left beside the
+    // database goes first.
+    TFDConnection::RemoveLeftovers(db);
+    const QString copy = QStringLiteral("Zelqon.tmp");
+    SafeFile::removeTemp(SafeFile::tempBeside(SafeFile::resolved(copy), QStringLiteral("new")));
     if (QFile::exists(db)) {
-        QFile::remove(QStringLiteral("Zelqon.tmp"));
-        QFile::copy(db, QStringLiteral("Zelqon.tmp"));
+        copyAside(db, copy);
         return;
     }
 
-    // First start. The tables and rows are made in one transaction: a
-    // failure removes the half-made file, so that the next start makes it
-    // again, and the error reaches the default error handler.
+    // First start. The tables and rows are made in a new file that becomes
+    // "Zelqon.db" only once it is complete: a failure, or the end of the
+    // program part way, leaves no "Zelqon.db", so that the next start makes
+    // it again; the error reaches the default error handler.
     FDConnection1->Params.Clear();
     FDConnection1->Close();
     FDConnection1->Params.Add(QStringLiteral("DriverID=SQLite"));
     FDConnection1->Params.Add(QStringLiteral("database=Zelqon.db"));
     FDConnection1->Params.Add(QStringLiteral("password=840729"));
-    try {
-        FDConnection1->StartTransaction();
-        Schema::create(*FDConnection1);
-        FDConnection1->Commit();
-    } catch (...) {
-        FDConnection1->Close();
-        QFile::remove(db);
-        QFile::remove(db + QStringLiteral("-journal"));
-        throw;
-    }
+    FDConnection1->Create([](TFDConnection &conn) { Schema::create(conn); });
     ShowMessage(QStringLiteral("初始密码为：840729 "));
+}
+
+// The start copy, made the safe way so that a copy that fails part way
+// keeps the previous one; its outcome is not looked at. It holds what the
+// database holds, so it gets the database's permissions.
+void Tlogin::copyAside(const QString &db, const QString &copy)
+{
+    const QString target = SafeFile::resolved(copy);
+    const QString tmp = SafeFile::tempBeside(target, QStringLiteral("new"));
+    try {
+        SafeFile::createLike(tmp, db);
+        QFile in(db);
+        QFile out(tmp);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+            throw EFileError(tmp);
+        while (!in.atEnd()) {
+            const QByteArray block = in.read(1 << 20);
+            if (block.isEmpty())
+                throw EFileError(db);
+            if (out.write(block) != block.size())
+                throw EFileError(tmp);
+        }
+        if (!out.flush())
+            throw EFileError(tmp);
+        out.close();
+        SafeFile::flush(tmp);
+        SafeFile::moveInto(tmp, target, true);
+    } catch (const EFileError &) {
+        SafeFile::removeTemp(tmp);
+    }
 }
 
 void Tlogin::WebBrowser1DocumentComplete()

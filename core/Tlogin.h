@@ -38,6 +38,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    static void copyAside(const QString &db, const QString &copy);
 };
 
 extern Tlogin *login;

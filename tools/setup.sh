@@ -12,7 +12,7 @@ PACKAGES=(
 # (headless) converts them to the other formats the imports read; xmllint
 # reads the exported XML dataset files. The
 # packages of TEST_PACKAGES_LEAN come without their recommended packages.
-TEST_PACKAGES=(poppler-utils xvfb xauth python3-openpyxl libxml2-utils)
+TEST_PACKAGES=(poppler-utils xvfb xauth python3-openpyxl libxml2-utils sqlcipher)
 TEST_PACKAGES_LEAN=(libreoffice-calc-nogui)
 
 # install_missing [--no-install-recommends] package...

@@ -1,17 +1,22 @@
 #include "platform/data/TFDConnection.h"
 
 #include "platform/data/EDatabaseError.h"
+#include "platform/data/EFileError.h"
+#include "platform/data/SafeFile.h"
 #include "platform/data/SqlStatement.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <sqlite3.h>
 
 TFDConnection::TFDConnection(QObject *parent) : QObject(parent)
 {
-    Params.setOnChange([this] { Close(); });
+    Params.setOnChange([this] {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_keyChanged = false;
+        Close();
+    });
 }
 
 TFDConnection::~TFDConnection()
@@ -72,49 +77,174 @@ sqlite3 *TFDConnection::openKeyed(const QString &path, const QString &key) const
     return db;
 }
 
-// Re-encrypts the open file. Between two keys SQLCipher re-keys in place;
-// to or from an empty key the whole database is exported into a new file
-// which then replaces the old one, so a failure leaves the old file whole.
+namespace {
+
+void exec(sqlite3 *db, const QString &sql)
+{
+    SqlStatement(db, sql).run();
+}
+
+qlonglong dataVersion(sqlite3 *db)
+{
+    SqlStatement st(db, QStringLiteral("PRAGMA main.data_version"));
+    return st.step() ? st.value(0).toLongLong() : -1;
+}
+
+// Opens the copy on its own with its key, as the next start will, and lets
+// the engine check every page and index of it.
+void checkCopy(const QString &file, const QString &key, qlonglong objects)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        != SQLITE_OK) {
+        const QString msg = lastError(db);
+        sqlite3_close(db);
+        throw EDatabaseError(msg);
+    }
+    try {
+        if (!key.isEmpty()) {
+            const QByteArray k = key.toUtf8();
+            if (sqlite3_key(db, k.constData(), k.size()) != SQLITE_OK)
+                throw EDatabaseError(lastError(db));
+        }
+        {
+            SqlStatement count(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            if (!count.step() || count.value(0).toLongLong() != objects)
+                throw EDatabaseError(QStringLiteral("新数据库文件不完整"));
+        }
+        {
+            SqlStatement check(db, QStringLiteral("PRAGMA integrity_check"));
+            if (!check.step() || check.value(0).toString() != QLatin1String("ok") || check.step())
+                throw EDatabaseError(QStringLiteral("新数据库文件未通过完整性检查"));
+        }
+        {
+            // Engines that know it also check every page's cipher; to the
+            // others it is an unknown pragma, which gives no rows.
+            SqlStatement cipher(db, QStringLiteral("PRAGMA cipher_integrity_check"));
+            if (cipher.step())
+                throw EDatabaseError(QStringLiteral("新数据库文件未通过加密检查：%1")
+                                         .arg(cipher.value(0).toString()));
+        }
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+}
+
+} // namespace
+
+// Re-encrypts the open file. The whole database is exported under the new
+// key into a new file beside it, which is checked, flushed and then renamed
+// over the old file; the old file is never written, so any failure leaves
+// it as it was. No other connection may write meanwhile: the export holds
+// the database exclusively, and before the rename it is held exclusively
+// again and must be unchanged since the export.
 void TFDConnection::changeKey(const QString &path, const QString &oldKey, const QString &newKey)
 {
     if (oldKey == newKey)
         return;
-    if (!oldKey.isEmpty() && !newKey.isEmpty()) {
-        const QByteArray k = newKey.toUtf8();
-        if (sqlite3_rekey(m_db, k.constData(), k.size()) != SQLITE_OK)
-            throw EDatabaseError(lastError(m_db));
-        return;
-    }
-    const QString tmp = path + QStringLiteral(".rekey");
-    QFile::remove(tmp);
+    if (sqlite3_db_readonly(m_db, "main") != 0)
+        throw EDatabaseError(QStringLiteral("数据库文件 %1 只读，无法修改密码").arg(path));
+
+    // A database reached through a link is replaced where it lies.
+    const QString target = SafeFile::resolved(path);
+    const QString tmp = SafeFile::tempBeside(target, QStringLiteral("rekey"));
+    SafeFile::removeTemp(tmp);
+    bool attached = false;
     try {
+        SafeFile::createLike(tmp, target);
         {
             SqlStatement attach(m_db, QStringLiteral("ATTACH DATABASE ? AS rekeyed KEY ?"));
             attach.bind(1, QFileInfo(tmp).absoluteFilePath());
             attach.bind(2, newKey);
             attach.run();
+            attached = true;
         }
+        exec(m_db, QStringLiteral("BEGIN EXCLUSIVE"));
+        const qlonglong version = dataVersion(m_db);
+        qlonglong objects = 0;
         {
-            SqlStatement exp(m_db, QStringLiteral("SELECT sqlcipher_export('rekeyed')"));
-            exp.run();
+            SqlStatement count(m_db, QStringLiteral("SELECT count(*) FROM main.sqlite_master"));
+            if (count.step())
+                objects = count.value(0).toLongLong();
         }
-        SqlStatement(m_db, QStringLiteral("DETACH DATABASE rekeyed")).run();
+        exec(m_db, QStringLiteral("SELECT sqlcipher_export('rekeyed')"));
+        exec(m_db, QStringLiteral("COMMIT"));
+        exec(m_db, QStringLiteral("DETACH DATABASE rekeyed"));
+        attached = false;
+
+        checkCopy(tmp, newKey, objects);
+        SafeFile::flush(tmp);
+
+        exec(m_db, QStringLiteral("BEGIN EXCLUSIVE"));
+        if (dataVersion(m_db) != version)
+            throw EDatabaseError(QStringLiteral("修改密码时数据库被另一个程序改动"));
+        SafeFile::moveInto(tmp, target, true);
     } catch (...) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (attached)
+            sqlite3_exec(m_db, "DETACH DATABASE rekeyed", nullptr, nullptr, nullptr);
+        SafeFile::removeTemp(tmp);
         try {
-            SqlStatement(m_db, QStringLiteral("DETACH DATABASE rekeyed")).run();
-        } catch (...) {
+            throw;
+        } catch (const EFileError &e) {
+            throw EDatabaseError(e.message());
         }
-        QFile::remove(tmp);
-        throw;
     }
+    // The lock was held on the old file, which is gone now; the handle goes
+    // with it and the new file is opened in its place.
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(m_db);
     m_db = nullptr;
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(tmp);
-        m_db = openKeyed(path, oldKey);
-        throw EDatabaseError(QStringLiteral("无法替换数据库文件 %1").arg(path));
-    }
     m_db = openKeyed(path, newKey);
+}
+
+void TFDConnection::Create(const std::function<void(TFDConnection &)> &build)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    Close();
+    const QString path = Params.Value(QStringLiteral("Database"));
+    if (path.isEmpty())
+        throw EDatabaseError(QStringLiteral("未指定数据库文件"));
+    const QString key = Params.Value(QStringLiteral("Password"));
+    const QString target = SafeFile::resolved(path);
+    const QString tmp = SafeFile::tempBeside(target, QStringLiteral("new"));
+    SafeFile::removeTemp(tmp);
+    try {
+        SafeFile::createLike(tmp, QString());
+        qlonglong objects = 0;
+        {
+            TFDConnection maker;
+            maker.Params.Add(QStringLiteral("Database=") + tmp);
+            maker.Params.Add(QStringLiteral("Password=") + key);
+            maker.StartTransaction();
+            build(maker);
+            maker.Commit();
+            SqlStatement count(maker.handle(), QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            if (count.step())
+                objects = count.value(0).toLongLong();
+        }
+        checkCopy(tmp, key, objects);
+        SafeFile::flush(tmp);
+        SafeFile::moveInto(tmp, target, false);
+    } catch (...) {
+        SafeFile::removeTemp(tmp);
+        try {
+            throw;
+        } catch (const EFileError &e) {
+            throw EDatabaseError(e.message());
+        }
+    }
+    Open();
+}
+
+void TFDConnection::RemoveLeftovers(const QString &database)
+{
+    const QString target = SafeFile::resolved(database);
+    SafeFile::removeTemp(SafeFile::tempBeside(target, QStringLiteral("new")));
+    SafeFile::removeTemp(SafeFile::tempBeside(target, QStringLiteral("rekey")));
 }
 
 void TFDConnection::Open()
@@ -128,17 +258,16 @@ void TFDConnection::Open()
     const QString key = Params.Value(QStringLiteral("Password"));
     const bool rekey = Params.Has(QStringLiteral("NewPassword"));
     const QString newKey = Params.Value(QStringLiteral("NewPassword"));
-    try {
-        m_db = openKeyed(path, key);
-    } catch (const EDatabaseError &) {
-        // After a change the lines still name the old key; the file already
-        // carries the new one.
-        if (!rekey || newKey == key)
-            throw;
+    if (rekey && m_keyChanged) {
+        // These lines have changed the key already: the file carries the
+        // new one, which opens it from now on.
         m_db = openKeyed(path, newKey);
         emit opened();
         return;
     }
+    // The old key proves itself by opening the file; a wrong one fails
+    // here, whatever the new one is.
+    m_db = openKeyed(path, key);
     if (rekey) {
         try {
             changeKey(path, key, newKey);
@@ -148,6 +277,7 @@ void TFDConnection::Open()
             m_db = nullptr;
             throw;
         }
+        m_keyChanged = true;
     }
     emit opened();
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QVariantList>
+#include <functional>
 #include <mutex>
 
 struct sqlite3;
@@ -26,6 +27,16 @@ public:
     void setConnected(bool on);
     void Open();
     void Close();
+
+    // Creates the database the lines name, which must not exist yet:
+    // 'build' makes its tables and rows, in one transaction, in a new file
+    // beside it under the lines' key; only a complete, checked file is
+    // renamed to the name, and the connection then opens it. A failure
+    // leaves no file behind.
+    void Create(const std::function<void(TFDConnection &)> &build);
+    // Removes what an interrupted creation or change of key left beside a
+    // database file.
+    static void RemoveLeftovers(const QString &database);
 
     void ExecSQL(const QString &sql);
     void ExecSQL(const QString &sql, const QVariantList &values);
@@ -51,4 +62,7 @@ private:
 
     mutable std::recursive_mutex m_mutex;
     sqlite3 *m_db = nullptr;
+    // The lines asking for a new key have made the change; cleared when
+    // the lines change.
+    bool m_keyChanged = false;
 };

@@ -6,38 +6,20 @@
 #include "platform/data/TFDQuery.h"
 #include "printing/Program.h"
 #include "printing/Tmaindy.h"
+#include "ProgramRun.h"
+#include "support/FileFaults.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempWorkDir.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
-namespace {
+#include <sys/stat.h>
 
-const QByteArray kPlainHeader("SQLite format 3\0", 16);
-
-QByteArray fileHead(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.read(16) : QByteArray();
-}
-
-// One run of the program: the six windows, the login window shown.
-struct Run {
-    Run() { Program::createWindows(); login->show(); }
-    ~Run() { Program::destroyWindows(); }
-    bool logIn(const QString &typed)
-    {
-        login->Edit1->setText(typed);
-        login->Button3->click();
-        return maindy->isVisible() && !login->isVisible();
-    }
-};
-
-} // namespace
 
 using TestDatabase::scalar;
 
@@ -111,17 +93,16 @@ private slots:
     void failedFirstStartLeavesNoFile()
     {
         TempWorkDir dir;
-        // A folder in the journal's place makes the first write fail.
-        QVERIFY(QDir().mkdir(QStringLiteral("Zelqon.db-journal")));
         ScriptedDialogs dialogs;
         {
+            // The disk fills up while the tables are made.
+            FileSizeLimit full(4096);
             Run run;
             QCOMPARE(dialogs.shown.size(), 1);
             QCOMPARE(dialogs.shown[0].kind, QStringLiteral("error"));
             QVERIFY(login->isVisible());
         }
-        QVERIFY(!QFile::exists(QStringLiteral("Zelqon.db")));
-        QVERIFY(QDir().rmdir(QStringLiteral("Zelqon.db-journal")));
+        QCOMPARE(FileFaults::names(), QStringList());
         dialogs.clear();
         Run again;
         QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("初始密码为：840729 ")});
@@ -146,6 +127,26 @@ private slots:
         QVERIFY(!login->FDConnection1->Connected());
         QVERIFY(second.logIn(QStringLiteral("840729")));
         QCOMPARE(scalar(*login->FDConnection1, QStringLiteral("select count(*) from mocan")).toInt(), 14);
+    }
+
+    // A start copy that fails part way keeps the previous copy whole.
+    void failedStartCopyKeepsThePreviousOne()
+    {
+        TempWorkDir dir;
+        ScriptedDialogs dialogs;
+        { Run first; }
+        QFile old(QStringLiteral("Zelqon.tmp"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older copy");
+        old.close();
+        dialogs.clear();
+        {
+            FileSizeLimit full(1024);
+            Run second;
+        }
+        QVERIFY(dialogs.shown.isEmpty());
+        QCOMPARE(FileFaults::bytes(QStringLiteral("Zelqon.tmp")), QByteArray("an older copy"));
+        QCOMPARE(FileFaults::names(), (QStringList{"Zelqon.db", "Zelqon.tmp"}));
     }
 
     void loginTries()
@@ -183,60 +184,86 @@ private slots:
         QCOMPARE(QCoreApplication::exec(), 0);
     }
 
-    void passwordChange_data()
+    // What an interrupted change or creation left beside the database goes
+    // at the next start, also beside the file a link points to.
+    void leftoversGoAtTheNextStart()
     {
-        QTest::addColumn<QString>("oldTyped");
-        QTest::addColumn<QString>("newTyped");
-        QTest::addColumn<QString>("confirmTyped");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("nextStartKey");   // the key the file opens with afterwards
-        QTest::newRow("mismatch") << "840729" << "abc" << "abd" << "确定密码不同" << "840729";
-        QTest::newRow("wrong old") << "111111" << "abc" << "abc" << "密码错误" << "840729";
-        QTest::newRow("success, trimmed") << " 840729" << " 新密码abc" << "新密码abc " << "密码修改成功" << "新密码abc";
-        QTest::newRow("empty new") << "840729" << "" << " " << "密码修改成功" << "";
-    }
-
-    void passwordChange()
-    {
-        QFETCH(QString, oldTyped);
-        QFETCH(QString, newTyped);
-        QFETCH(QString, confirmTyped);
-        QFETCH(QString, message);
-        QFETCH(QString, nextStartKey);
         TempWorkDir dir;
         ScriptedDialogs dialogs;
-        {
-            Run run;
-            QVERIFY(run.logIn(QStringLiteral("840729")));
-            dialogs.clear();
-            passedit->show();
-            passedit->Edit1->setText(oldTyped);
-            passedit->Edit2->setText(newTyped);
-            passedit->Edit3->setText(confirmTyped);
-            passedit->Button2->click();
-            QCOMPARE(dialogs.messages(), QStringList{message});
-            TFDConnection &conn = *login->FDConnection1;
-            if (message == QStringLiteral("密码错误")) {
-                QVERIFY(!conn.Connected());
-                shuju->FDQuery1->SQL.setText(QStringLiteral("select count(*) from mocan"));
-                QVERIFY_THROWS_EXCEPTION(EDatabaseError, shuju->FDQuery1->Open());
-            } else {
-                // The running program goes on without a new login.
-                QCOMPARE(scalar(conn, QStringLiteral("select count(*) from mocan")).toInt(), 14);
-            }
+        QVERIFY(QDir().mkdir(QStringLiteral("data")));
+        { Run first; }
+        QVERIFY(QFile::rename(QStringLiteral("Zelqon.db"), QStringLiteral("data/real.db")));
+        QVERIFY(QFile::link(QStringLiteral("data/real.db"), QStringLiteral("Zelqon.db")));
+        QFile::remove(QStringLiteral("Zelqon.tmp"));
+        const QStringList left{"real.db.new", "real.db.new-journal", "real.db.rekey", "real.db.rekey-journal"};
+        for (const QString &name : left) {
+            QFile f(QStringLiteral("data/") + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("left over");
         }
-        QCOMPARE(fileHead(QStringLiteral("Zelqon.db")) == kPlainHeader, nextStartKey.isEmpty());
+        const QByteArray db = FileFaults::bytes(QStringLiteral("data/real.db"));
         dialogs.clear();
         Run next;
         QVERIFY(dialogs.shown.isEmpty());
-        if (nextStartKey != QStringLiteral("840729")) {
-            QVERIFY(!next.logIn(QStringLiteral("840729")));
-            QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("密码错误")});
-        }
-        QVERIFY(next.logIn(nextStartKey));
+        QCOMPARE(FileFaults::names(QStringLiteral("data")), QStringList{"real.db"});
+        QVERIFY(FileFaults::bytes(QStringLiteral("data/real.db")) == db);
+        QVERIFY(next.logIn(QStringLiteral("840729")));
+    }
+
+    // A first start killed while it creates the database leaves no
+    // "Zelqon.db": the next start creates it whole.
+    void firstStartKilled_data()
+    {
+        QTest::addColumn<int>("limit");   // the first write past this many bytes kills it
+        QTest::newRow("at once") << 0;
+        QTest::newRow("after one page") << 1024;
+        QTest::newRow("after four pages") << 4096;
+    }
+
+    void firstStartKilled()
+    {
+        QFETCH(int, limit);
+        TempWorkDir dir;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZELQON_KILLED_FIRST_START"), QString::number(limit));
+        child.setProcessEnvironment(env);
+        child.setWorkingDirectory(dir.path());
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(20000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        ScriptedDialogs dialogs;
+        Run next;
+        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("初始密码为：840729 ")});
+        QCOMPARE(FileFaults::names(), QStringList{"Zelqon.db"});
+        QVERIFY(next.logIn(QStringLiteral("840729")));
         QCOMPARE(scalar(*login->FDConnection1, QStringLiteral("select count(*) from kuaidname")).toInt(), 3);
+        QCOMPARE(scalar(*login->FDConnection1, QStringLiteral("select count(*) from mocan")).toInt(), 14);
     }
 };
 
-QTEST_MAIN(TestLogin)
+// Run with ZELQON_KILLED_FIRST_START set, the program's first start is
+// killed by the first write past that many bytes (firstStartKilled).
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("ZELQON_KILLED_FIRST_START")) {
+        ScriptedDialogs dialogs;
+        Program::createWindows();
+        rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        rlimit lim{};
+        getrlimit(RLIMIT_FSIZE, &lim);
+        lim.rlim_cur = rlim_t(qEnvironmentVariableIntValue("ZELQON_KILLED_FIRST_START"));
+        setrlimit(RLIMIT_FSIZE, &lim);
+        std::signal(SIGXFSZ, SIG_DFL);
+        login->show();
+        return 0;
+    }
+    TestLogin tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
 #include "test_login.moc"

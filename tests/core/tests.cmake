@@ -1,6 +1,7 @@
-zelqon_test(test_login SOURCES ${TEST_DIR}/test_login.cpp LIBS zelqon_printing)
+zelqon_test(test_login SOURCES ${TEST_DIR}/test_login.cpp ${TEST_DIR}/ProgramRun.h LIBS zelqon_printing)
 zelqon_test(test_treeutils SOURCES ${TEST_DIR}/test_treeutils.cpp ${TEST_DIR}/TreeFixture.h LIBS zelqon_core)
 zelqon_test(test_treefill SOURCES ${TEST_DIR}/test_treefill.cpp ${TEST_DIR}/TreeFixture.h LIBS zelqon_core)
 zelqon_test(test_shuju SOURCES ${TEST_DIR}/test_shuju.cpp LIBS zelqon_core)
 zelqon_test(test_templatepicture SOURCES ${TEST_DIR}/test_templatepicture.cpp LIBS zelqon_core)
 zelqon_test(test_waybillreport SOURCES ${TEST_DIR}/test_waybillreport.cpp LIBS zelqon_core)
+zelqon_test(test_passedit SOURCES ${TEST_DIR}/test_passedit.cpp ${TEST_DIR}/ProgramRun.h LIBS zelqon_printing)

@@ -142,6 +142,26 @@ private slots:
         QCOMPARE(f.readAll(), before);
     }
 
+    // Once the lines have changed the key, reopening them uses the new key;
+    // the same lines given anew ask for the change anew, and the old key,
+    // which no longer opens the file, is refused.
+    void changedLinesGivenAnewTestTheOldKeyAgain()
+    {
+        TempWorkDir dir;
+        create(QStringLiteral("a"));
+        const QString newKey = QStringLiteral("b");
+        TFDConnection c;
+        setParams(c, QStringLiteral("a"), &newKey);
+        c.Open();
+        c.Close();
+        QCOMPARE(count(c), 2);
+        setParams(c, QStringLiteral("a"), &newKey);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, c.Open());
+        QVERIFY(!c.Connected());
+        setParams(c, newKey, &newKey);
+        QCOMPARE(count(c), 2);
+    }
+
     void nonEmptyKeyDoesNotOpenPlainFile()
     {
         TempWorkDir dir;

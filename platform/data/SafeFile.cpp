@@ -1,0 +1,134 @@
+#include "platform/data/SafeFile.h"
+
+#include "platform/data/EFileError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace SafeFile {
+
+namespace {
+
+QByteArray native(const QString &name)
+{
+    return QFile::encodeName(name);
+}
+
+QString cause()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Links within links are followed this far; a loop ends here too.
+const int kMaxLinks = 40;
+
+} // namespace
+
+QString resolved(const QString &name)
+{
+    QString path = name;
+    for (int i = 0; i < kMaxLinks; ++i) {
+        struct stat st {};
+        if (::lstat(native(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(native(path).constData(), target.data(), size_t(target.size()));
+        if (n <= 0)
+            return path;
+        target.truncate(int(n));
+        const QString next = QFile::decodeName(target);
+        path = QDir::isAbsolutePath(next)
+                   ? next
+                   : QDir::cleanPath(QFileInfo(path).path() + QLatin1Char('/') + next);
+    }
+    return path;
+}
+
+QString tempBeside(const QString &target, const QString &work)
+{
+    return target + QLatin1Char('.') + work;
+}
+
+void createLike(const QString &temp, const QString &model)
+{
+    struct stat st {};
+    const bool like = !model.isEmpty() && ::stat(native(model).constData(), &st) == 0;
+    const mode_t mode = like ? (st.st_mode & 07777) : 0644;
+    // Created with at most the model's permissions (the umask may take some
+    // away), then given exactly those, before anything is written into it.
+    const int fd = ::open(native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        throw EFileError(QStringLiteral("无法创建文件 \"%1\"：%2").arg(temp, cause()));
+    bool ok = true;
+    if (like) {
+        // Only root may give the file away; anyone else keeps it as made.
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0 && errno != EPERM)
+            ok = false;
+        if (ok && ::fchmod(fd, mode) != 0)
+            ok = false;
+    }
+    const QString why = ok ? QString() : cause();
+    ::close(fd);
+    if (!ok) {
+        ::unlink(native(temp).constData());
+        throw EFileError(QStringLiteral("无法设置文件 \"%1\" 的权限：%2").arg(temp, why));
+    }
+}
+
+void flush(const QString &file)
+{
+    const int fd = ::open(native(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw EFileError(QStringLiteral("无法打开文件 \"%1\"：%2").arg(file, cause()));
+    const bool ok = ::fsync(fd) == 0;
+    const QString why = ok ? QString() : cause();
+    ::close(fd);
+    if (!ok)
+        throw EFileError(QStringLiteral("无法写入文件 \"%1\"：%2").arg(file, why));
+}
+
+void moveInto(const QString &temp, const QString &target, bool replace)
+{
+    const QByteArray from = native(temp);
+    const QByteArray to = native(target);
+    int rc;
+    if (replace) {
+        rc = ::rename(from.constData(), to.constData());
+    } else {
+        rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without that kind of rename: a new hard link
+            // fails as well when the name is taken.
+            rc = ::link(from.constData(), to.constData());
+            if (rc == 0)
+                ::unlink(from.constData());
+        }
+    }
+    if (rc != 0)
+        throw EFileError(QStringLiteral("无法替换文件 \"%1\"：%2").arg(target, cause()));
+
+    // The rename is done; flushing the folder makes it last. A file system
+    // that cannot flush a folder is no reason to call the move failed.
+    const int dir = ::open(native(QFileInfo(target).path()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void removeTemp(const QString &temp)
+{
+    QFile::remove(temp);
+    QFile::remove(temp + QStringLiteral("-journal"));
+}
+
+} // namespace SafeFile

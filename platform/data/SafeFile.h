@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// Replacing a file without ever leaving it half written: the new content is
+// made in a temporary file beside the file it replaces, with that file's
+// permissions, flushed to disk, and renamed over it in one step. Failures
+// raise EFileError with a message that names the file and the cause.
+namespace SafeFile {
+
+// The file a name stands for: symbolic links are followed to the file they
+// point to, which need not exist yet. Any other name is returned as given.
+QString resolved(const QString &name);
+
+// The temporary file beside 'target' for one kind of work ("new",
+// "rekey"): a fixed name, so that a leftover of an interrupted run is found
+// again.
+QString tempBeside(const QString &target, const QString &work);
+
+// Creates 'temp' empty and exclusively, with the permissions and (where
+// allowed) the owner of 'model'; without a model, with the permissions a
+// new file gets. An existing 'temp' is an error.
+void createLike(const QString &temp, const QString &model);
+
+// Flushes a file's content to disk.
+void flush(const QString &file);
+
+// Puts 'temp' in the place of 'target' in one step and flushes the folder,
+// so that the change survives a power cut. Unless 'replace', an existing
+// 'target' is left alone and the move fails.
+void moveInto(const QString &temp, const QString &target, bool replace);
+
+// Removes a temporary database file and the journal the database engine
+// may have left beside it. Quiet: a file that is not there is no error.
+void removeTemp(const QString &temp);
+
+} // namespace SafeFile
