@@ -15,6 +15,7 @@ TFDConnection::TFDConnection(QObject *parent) : QObject(parent)
     Params.setOnChange([this] {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_keyChanged = false;
+        m_changeError.clear();
         Close();
     });
 }
@@ -265,20 +266,32 @@ void TFDConnection::Open()
         emit opened();
         return;
     }
-    // The old key proves itself by opening the file; a wrong one fails
-    // here, whatever the new one is.
-    m_db = openKeyed(path, key);
-    if (rekey) {
-        try {
+    // A change these lines could not make is not tried again behind the
+    // user's back, who was told it failed: every opening with them fails
+    // the same way until the lines change.
+    if (rekey && !m_changeError.isEmpty())
+        throw EDatabaseError(m_changeError);
+    try {
+        // The old key proves itself by opening the file; a wrong one fails
+        // here, whatever the new one is.
+        m_db = openKeyed(path, key);
+        if (rekey)
             changeKey(path, key, newKey);
-        } catch (...) {
-            if (m_db)
-                sqlite3_close(m_db);
-            m_db = nullptr;
-            throw;
-        }
-        m_keyChanged = true;
+    } catch (const EDatabaseError &e) {
+        if (m_db)
+            sqlite3_close(m_db);
+        m_db = nullptr;
+        if (rekey)
+            m_changeError = e.message();
+        throw;
+    } catch (...) {
+        if (m_db)
+            sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
     }
+    if (rekey)
+        m_keyChanged = true;
     emit opened();
 }
 

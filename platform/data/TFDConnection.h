@@ -65,4 +65,6 @@ private:
     // The lines asking for a new key have made the change; cleared when
     // the lines change.
     bool m_keyChanged = false;
+    // Why the change these lines ask for failed; cleared with the lines.
+    QString m_changeError;
 };

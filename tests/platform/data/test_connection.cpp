@@ -2,6 +2,7 @@
 #include "platform/data/TFDCommand.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
+#include "support/FileFaults.h"
 #include "support/TempWorkDir.h"
 #include "support/TestDatabase.h"
 
@@ -159,6 +160,28 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, c.Open());
         QVERIFY(!c.Connected());
         setParams(c, newKey, &newKey);
+        QCOMPARE(count(c), 2);
+    }
+
+    // A change that failed (here on a full disk) is not made later by an
+    // opening on demand with the same lines, once the disk has room again:
+    // the user was told it failed.
+    void failedChangeIsNotMadeLaterOnDemand()
+    {
+        TempWorkDir dir;
+        create(QStringLiteral("a"));
+        const QByteArray before = FileFaults::bytes(QStringLiteral("t.db"));
+        const QString newKey = QStringLiteral("b");
+        TFDConnection c;
+        setParams(c, QStringLiteral("a"), &newKey);
+        {
+            FileSizeLimit full(1024);
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, c.Open());
+        }
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, count(c));
+        QVERIFY(FileFaults::bytes(QStringLiteral("t.db")) == before);
+        QCOMPARE(FileFaults::names(), QStringList{"t.db"});
+        setParams(c, QStringLiteral("a"));
         QCOMPARE(count(c), 2);
     }
 
