@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -427,30 +428,39 @@ void Tsheji::acDeleteExecute()
     }
 
     // The template rows, and all that belongs to every template of the
-    // subtree, go in one transaction, or nothing does.
-    TFDConnection *conn = login->FDConnection1;
-    std::lock_guard<std::recursive_mutex> lock(conn->mutex());
-    conn->StartTransaction();
+    // subtree, go in one transaction, or nothing does. The selection that
+    // the removal moves is shown once the transaction is over.
     bool deleted = false;    // the node is gone from the view
-    try {
-        const QList<int> ids = subtreeIds(N);
-        removeTemplates(ids);
-        deleted = TreeUtil->DeleteTree(node);
-        if (deleted) {
-            conn->Commit();
-            if (ids.contains(jpgOwner))
-                jpgOwner = -1;
+    {
+        TFDConnection *conn = login->FDConnection1;
+        std::lock_guard<std::recursive_mutex> lock(conn->mutex());
+        conn->StartTransaction();
+        try {
+            const QList<int> ids = subtreeIds(N);
+            removeTemplates(ids);
+            {
+                const QSignalBlocker quiet(TreeView1);
+                deleted = TreeUtil->DeleteTree(node);
+            }
+            if (deleted) {
+                conn->Commit();
+                if (ids.contains(jpgOwner))
+                    jpgOwner = -1;
+            }
+        } catch (...) {
+            conn->Rollback();
+            if (deleted)
+                TreeUtil->FillTree();   // the rows are back: show them again
+            throw;
         }
-    } catch (...) {
-        conn->Rollback();
-        if (deleted)
-            TreeUtil->FillTree();   // the rows are back: show them again
-        throw;
+        if (!deleted)
+            conn->Rollback();
     }
     if (!deleted) {
-        conn->Rollback();
         ShowMessage(QStringLiteral("删除分类失败：") + TreeUtil->lastDeleteOutcome());
+        return;
     }
+    TreeView1Change();
 }
 
 void Tsheji::TreeView1Change()

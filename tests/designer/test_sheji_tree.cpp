@@ -139,6 +139,9 @@ private slots:
         QCOMPARE(run.dialogs.messages(), messages);
         QCOMPARE(treeShape(), shape);
         QCOMPARE(belongings(run), left);
+        // The labels follow the node that the removal left selected.
+        const int now = sheji->TreeUtil->getSelNodeIndex();
+        QCOMPARE(sheji->lblNodeIndex->text(), now < 0 ? QStringLiteral("请选择") : QString::number(now));
         // The view matches the table.
         sheji->FormShow();
         QVERIFY(DesignerRun::waitFilled());
