@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QUrl>
 
 Tshuju *shuju = nullptr;
@@ -125,11 +126,13 @@ void Tshuju::Query2CSV(TFDQuery *Query, const QString &AFile)
         QString text;
         for (const QString &l : lines)
             text += l + QStringLiteral("\r\n");
-        QFile out(AFile);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // Written beside the file and renamed into place once whole, so a
+        // failure leaves a file the user chose to overwrite as it was.
+        QSaveFile out(AFile);
+        if (!out.open(QIODevice::WriteOnly))
             throw EFileError(QStringLiteral("无法创建文件 \"%1\"").arg(AFile));
         const QByteArray bytes = AnsiCodec::encode(text);
-        if (out.write(bytes) != bytes.size())
+        if (out.write(bytes) != bytes.size() || !out.commit())
             throw EFileError(QStringLiteral("无法写入文件 \"%1\"").arg(AFile));
     } catch (...) {
         Query->EnableControls();

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using F = AddressBookFixture;
 
@@ -277,6 +279,52 @@ private slots:
         TFDQuery q;
         q.LoadFromFile(QStringLiteral("again.XML"));
         QCOMPARE(q.RecordCount(), 0);
+    }
+
+    // An export that fails part-way leaves the file the user chose to
+    // overwrite as it was, in both formats, and reports no success.
+    void failingExportKeepsTheOldFile_data()
+    {
+        QTest::addColumn<bool>("csv");
+        QTest::newRow("CVS") << true;
+        QTest::newRow("XML") << false;
+    }
+
+    void failingExportKeepsTheOldFile()
+    {
+        QFETCH(bool, csv);
+        const qlonglong r = F::contact(QStringLiteral("张三"), 0);
+        F::conn()->StartTransaction();
+        for (int i = 0; i < 300; ++i)
+            F::address(r, QStringLiteral("张三"), QStringLiteral("北京市东城区示例路%1号").arg(i));
+        F::conn()->Commit();
+        w()->show();
+        const QString name = csv ? QStringLiteral("out.csv") : QStringLiteral("out.XML");
+        const QByteArray old = QByteArray("an earlier export\r\n").repeated(50);
+        writeBytes(name, old);
+        const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner;
+        QVERIFY(QFile::setPermissions(name, own));
+
+        struct rlimit saved;
+        getrlimit(RLIMIT_FSIZE, &saved);
+        struct rlimit small = saved;
+        small.rlim_cur = 4096;           // the new file would be far larger
+        std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        exportAs(csv, fx->dir.file(name));
+        setrlimit(RLIMIT_FSIZE, &saved);
+
+        QCOMPARE(readBytes(name), old);
+        QCOMPARE(fx->dialogs.shown.last().kind, QStringLiteral("error"));
+        QVERIFY(fx->dialogs.shown.last().text.contains(name));
+        QVERIFY(!fx->dialogs.messages().contains(QStringLiteral("导出文件成功")));
+        QCOMPARE(QDir().entryList({name + QLatin1Char('*')}, QDir::Files | QDir::Hidden), QStringList{name});
+
+        // Without the limit it replaces the file and keeps its permissions.
+        exportAs(csv, fx->dir.file(name));
+        QCOMPARE(fx->dialogs.messages().last(), QStringLiteral("导出文件成功"));
+        QVERIFY(readBytes(name).size() > old.size());
+        QCOMPARE(QFile::permissions(name) & ~(QFile::ReadUser | QFile::WriteUser), own);
     }
 };
 
