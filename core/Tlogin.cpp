@@ -114,6 +114,8 @@ void Tlogin::FormShow()
     TFDConnection::RemoveLeftovers(db);
     const QString copy = QStringLiteral("Zelqon.tmp");
     SafeFile::removeTemp(SafeFile::tempBeside(SafeFile::resolved(copy), QStringLiteral("new")));
+    SafeFile::removeTemp(SafeFile::tempBeside(SafeFile::resolved(QStringLiteral("Zelqon.bak")),
+                                              QStringLiteral("copy")));
     if (QFile::exists(db)) {
         copyAside(db, copy);
         return;

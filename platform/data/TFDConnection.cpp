@@ -246,6 +246,7 @@ void TFDConnection::RemoveLeftovers(const QString &database)
     const QString target = SafeFile::resolved(database);
     SafeFile::removeTemp(SafeFile::tempBeside(target, QStringLiteral("new")));
     SafeFile::removeTemp(SafeFile::tempBeside(target, QStringLiteral("rekey")));
+    SafeFile::removeTemp(SafeFile::tempBeside(target, QStringLiteral("copy")));
 }
 
 void TFDConnection::Open()

@@ -204,6 +204,30 @@ private slots:
         QVERIFY(QFile::rename(QStringLiteral("moved.db"), QStringLiteral("Zelqon.db")));
     }
 
+    // The backup is no more readable than the database it copies, and a
+    // copy an interrupted run left half written goes at the next start.
+    void backupPermissionsAndLeftovers()
+    {
+        QTemporaryDir dir;
+        const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+        {
+            MainRun run(true, dir.path());
+            QVERIFY(QFile::setPermissions(QStringLiteral("Zelqon.db"), owner));
+            maindy->beifen->trigger();
+            QCOMPARE(run.dialogs.messages().last(), QStringLiteral("备份文件文件为：Zelqon.bak 已经生成！"));
+            QCOMPARE(QFile::permissions(QStringLiteral("Zelqon.bak")) & ~(QFile::ReadUser | QFile::WriteUser), owner);
+            for (const QString &left : {QStringLiteral("Zelqon.bak.copy"), QStringLiteral("Zelqon.db.copy")}) {
+                QFile f(left);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("half");
+            }
+        }
+        MainRun run(false, dir.path());
+        QVERIFY(!QFile::exists(QStringLiteral("Zelqon.bak.copy")));
+        QVERIFY(!QFile::exists(QStringLiteral("Zelqon.db.copy")));
+        QVERIFY(QFile::exists(QStringLiteral("Zelqon.bak")));
+    }
+
     void restoreWithoutBackup()
     {
         MainRun run;
