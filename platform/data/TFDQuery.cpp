@@ -422,6 +422,7 @@ void TFDQuery::Post()
             st.run();
         }
     }
+    emit rowAboutToChange(m_row);
     const int cols_n = FieldCount();
     for (int i = 0; i < cols_n; ++i)
         m_rows.setValue(m_row, i, m_buffer[size_t(i)]);

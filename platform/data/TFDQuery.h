@@ -95,6 +95,7 @@ signals:
     void beforeClose();
     void afterClose();
     void afterScroll();                 // current record moved
+    void rowAboutToChange(int row);     // a posted row's values are about to land
     void rowChanged(int row);
     void rowAboutToBeInserted(int row);
     void rowInserted(int row);

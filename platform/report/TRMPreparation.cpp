@@ -113,10 +113,24 @@ TRMPreparation::TRMPreparation(const TRMPages &pages, QObject *parent)
         out.layouts.append(layouts[0]);
         plan.ownBindings = std::move(bindings[0]);
         for (size_t b = 0; b < plan.bands.size(); ++b) {
-            plan.bands[b].layout = out.layouts.size();
+            BandPlan &band = plan.bands[b];
+            band.layout = out.layouts.size();
             out.layouts.append(layouts[b + 1]);
-            plan.bands[b].bindings = std::move(bindings[b + 1]);
-            plan.bands[b].band = nullptr;
+            band.bindings = std::move(bindings[b + 1]);
+            band.band = nullptr;
+            // A band whose boxes all read its own data set keeps row numbers
+            // only; the values stay in the data set until it changes.
+            bool ownRows = band.query != nullptr;
+            std::vector<int> columns;
+            for (const Binding &bind : band.bindings) {
+                if (bind.column >= 0 && bind.query != band.query)
+                    ownRows = false;
+                columns.push_back(bind.column);
+            }
+            if (ownRows) {
+                out.addSource(band.layout, band.query, std::move(columns));
+                band.rowsOnly = true;
+            }
         }
         for (const BandPlan &b : plan.bands)
             watch(b.query);
@@ -139,10 +153,17 @@ void TRMPreparation::watch(TFDQuery *query)
 {
     if (!query)
         return;
-    // Rows about to change under the preparation: the pages take them first.
-    connect(query, &TFDQuery::beforeClose, this, &TRMPreparation::finish);
-    connect(query, &TFDQuery::rowAboutToBeInserted, this, &TRMPreparation::finish);
-    connect(query, &TFDQuery::rowAboutToBeRemoved, this, &TRMPreparation::finish);
+    // Rows about to change under the preparation: the pages take them first,
+    // with their values.
+    auto keep = [this, query] {
+        finish();
+        m_out->keepValuesOf(query);
+    };
+    connect(query, &TFDQuery::beforeOpen, this, keep);
+    connect(query, &TFDQuery::beforeClose, this, keep);
+    connect(query, &TFDQuery::rowAboutToBeInserted, this, keep);
+    connect(query, &TFDQuery::rowAboutToBeRemoved, this, keep);
+    connect(query, &TFDQuery::rowAboutToChange, this, keep);
 }
 
 void TRMPreparation::startPage(const PagePlan &plan)
@@ -150,19 +171,24 @@ void TRMPreparation::startPage(const PagePlan &plan)
     m_out->addPage(plan.paper);
     m_pageOpen = true;
     // The views outside the bands come on every page, under the bands.
-    place(plan.ownLayout, 0, plan.ownBindings, nullptr, -1);
+    place(plan.ownLayout, 0, plan.ownBindings, nullptr, -1, false);
 }
 
 // Places a layout moved down by dy; its bound boxes take row 'row' of
 // 'query', other data sets their current row.
 void TRMPreparation::place(int layout, double dy, const std::vector<Binding> &bindings,
-                           TFDQuery *query, int row)
+                           TFDQuery *query, int row, bool rowsOnly)
 {
     TRMPreparedReport::Page &page = m_out->pages.last();
     TRMPreparedReport::Band band;
     band.layout = layout;
     band.dy = dy;
-    band.firstValue = page.valueCount;
+    if (rowsOnly) {
+        band.row = row;
+        page.bands.append(band);
+        return;
+    }
+    band.firstValue = m_out->values.size();
     page.bands.append(band);
     for (const Binding &b : bindings) {
         QString text;
@@ -171,11 +197,11 @@ void TRMPreparation::place(int layout, double dy, const std::vector<Binding> &bi
             if (r >= 0 && r < b.query->RecordCount())
                 text = TField::textOf(b.query->value(r, b.column));
         }
-        m_out->addValue(text);
+        m_out->values.append(text);
     }
 }
 
-bool TRMPreparation::step(int msecs)
+bool TRMPreparation::step(int msecs, int pages)
 {
     QElapsedTimer clock;
     clock.start();
@@ -215,9 +241,11 @@ bool TRMPreparation::step(int msecs)
             startPage(plan);
             m_y = band.top;
         }
-        place(band.layout, m_y - band.top, band.bindings, q, m_row);
+        place(band.layout, m_y - band.top, band.bindings, q, m_row, band.rowsOnly);
         m_y += band.height;
         ++m_row;
+        if (m_out->PageCount() >= pages)
+            break;
         if ((++placed & 31) == 0 && clock.elapsed() >= msecs)
             break;
     }

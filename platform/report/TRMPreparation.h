@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <climits>
 #include <QPointer>
 #include <QTimer>
 #include <memory>
@@ -29,9 +30,10 @@ public:
     std::shared_ptr<const TRMPreparedReport> report() const;
     bool done() const { return m_done; }
 
-    // Prepares for at most about 'msecs' milliseconds, at least one row;
-    // true when everything is prepared.
-    bool step(int msecs);
+    // Prepares for at most about 'msecs' milliseconds, at least one row, and
+    // stops once the report has 'pages' pages; true when everything is
+    // prepared.
+    bool step(int msecs, int pages = INT_MAX);
     // Prepares everything that is left now.
     void finish();
     // Prepares the rest in slices on the event loop.
@@ -52,6 +54,7 @@ private:
         QPointer<TFDQuery> query;
         int layout = -1;
         std::vector<Binding> bindings;
+        bool rowsOnly = false;      // the values are read from the data set
     };
     struct PagePlan {
         int paper = 0;
@@ -62,7 +65,8 @@ private:
     };
 
     void startPage(const PagePlan &plan);
-    void place(int layout, double dy, const std::vector<Binding> &bindings, TFDQuery *query, int row);
+    void place(int layout, double dy, const std::vector<Binding> &bindings, TFDQuery *query,
+               int row, bool rowsOnly);
     void watch(TFDQuery *query);
     void slice();
     void stop();

@@ -2,6 +2,7 @@
 
 #include "platform/report/TRMMemoView.h"
 #include "platform/report/TRMPictureView.h"
+#include "platform/report/TRMRowSource.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -10,7 +11,7 @@
 
 namespace {
 const char kMagic[] = "ZQRMPREP";
-const quint32 kVersion = 1;
+const quint32 kVersion = 2;
 }
 
 static QDataStream &operator<<(QDataStream &s, const TRMPreparedReport::Piece &p)
@@ -60,18 +61,87 @@ static QDataStream &operator>>(QDataStream &s, TRMPreparedReport::Paper &p)
 
 static QDataStream &operator<<(QDataStream &s, const TRMPreparedReport::Band &b)
 {
-    return s << qint32(b.layout) << b.dy << qint32(b.firstValue);
+    return s << qint32(b.layout) << b.dy << qint64(b.firstValue);
 }
 
 static QDataStream &operator>>(QDataStream &s, TRMPreparedReport::Band &b)
 {
-    qint32 layout, first;
+    qint32 layout;
+    qint64 first;
     s >> layout >> b.dy >> first;
     b.layout = layout;
+    b.row = -1;
     b.firstValue = first;
     return s;
 }
 
+static QDataStream &operator<<(QDataStream &s, const TRMPreparedReport::Page &p)
+{
+    return s << qint32(p.paper) << p.bands;
+}
+
+static QDataStream &operator>>(QDataStream &s, TRMPreparedReport::Page &p)
+{
+    qint32 paper;
+    s >> paper >> p.bands;
+    p.paper = paper;
+    return s;
+}
+
+TRMPreparedReport::TRMPreparedReport() = default;
+
+TRMPreparedReport::~TRMPreparedReport() = default;
+
+TRMPreparedReport::TRMPreparedReport(const TRMPreparedReport &o)
+{
+    *this = o;
+}
+
+TRMPreparedReport &TRMPreparedReport::operator=(const TRMPreparedReport &o)
+{
+    if (this == &o)
+        return *this;
+    papers = o.papers;
+    layouts = o.layouts;
+    pictures = o.pictures;
+    pages = o.pages;
+    values = o.values;
+    missingFields = o.missingFields;
+    m_sources.clear();
+    // The copy reads no data set: the values still there are copied now.
+    for (Page &page : pages)
+        for (Band &band : page.bands)
+            if (band.row >= 0) {
+                const qint64 first = values.size();
+                for (int k = 0; k < layouts.at(band.layout).slotCount; ++k)
+                    values.append(o.bandValue(band, k));
+                band.firstValue = first;
+                band.row = -1;
+            }
+    return *this;
+}
+
+TRMPreparedReport::TRMPreparedReport(TRMPreparedReport &&o) noexcept
+{
+    *this = std::move(o);
+}
+
+TRMPreparedReport &TRMPreparedReport::operator=(TRMPreparedReport &&o) noexcept
+{
+    if (this == &o)
+        return *this;
+    papers = std::move(o.papers);
+    layouts = std::move(o.layouts);
+    pictures = std::move(o.pictures);
+    pages = std::move(o.pages);
+    values = std::move(o.values);
+    missingFields = std::move(o.missingFields);
+    m_sources = std::move(o.m_sources);
+    for (auto &source : m_sources)
+        if (source)
+            source->setOwner(this);
+    return *this;
+}
 
 bool TRMPreparedReport::Piece::operator==(const Piece &o) const
 {
@@ -135,42 +205,76 @@ TRMPreparedReport::Page &TRMPreparedReport::addPage(int paper)
 {
     Page page;
     page.paper = paper;
-    page.firstValue = values.size();
     pages.append(page);
     return pages.last();
 }
 
-void TRMPreparedReport::addValue(QStringView value)
+void TRMPreparedReport::addSource(int layout, TFDQuery *query, std::vector<int> columns)
 {
-    values.append(value);
-    ++pages.last().valueCount;
+    if (m_sources.size() <= size_t(layout))
+        m_sources.resize(size_t(layout) + 1);
+    m_sources[size_t(layout)] = std::make_unique<TRMRowSource>(this, query, std::move(columns));
 }
 
-QString TRMPreparedReport::value(int page, int i) const
+bool TRMPreparedReport::hasSource(int layout) const
 {
-    const Page &p = pages.at(page);
-    if (i < 0 || i >= p.valueCount)
-        return QString();
-    return values.at(p.firstValue + i);
+    return layout >= 0 && size_t(layout) < m_sources.size() && m_sources[size_t(layout)];
+}
+
+void TRMPreparedReport::keepValues(TRMRowSource *source)
+{
+    int layout = -1;
+    for (size_t i = 0; i < m_sources.size(); ++i)
+        if (m_sources[i].get() == source)
+            layout = int(i);
+    if (layout < 0)
+        return;
+    const int slotCount = layouts.at(layout).slotCount;
+    for (Page &page : pages)
+        for (Band &band : page.bands)
+            if (band.row >= 0 && band.layout == layout) {
+                const qint64 first = values.size();
+                for (int k = 0; k < slotCount; ++k)
+                    values.append(source->value(band.row, k));
+                band.firstValue = first;
+                band.row = -1;
+            }
+    // Nothing reads it any more.
+    source->detach();
+}
+
+void TRMPreparedReport::keepValuesOf(const TFDQuery *query)
+{
+    for (size_t i = 0; i < m_sources.size(); ++i)
+        if (m_sources[i] && m_sources[i]->query() == query)
+            keepValues(m_sources[i].get());
+}
+
+QString TRMPreparedReport::bandValue(const Band &band, int slot) const
+{
+    if (band.row >= 0)
+        return hasSource(band.layout) ? m_sources[size_t(band.layout)]->value(band.row, slot)
+                                      : QString();
+    return values.at(band.firstValue + slot);
 }
 
 QStringList TRMPreparedReport::pageValues(int page) const
 {
     QStringList out;
-    const Page &p = pages.at(page);
-    out.reserve(p.valueCount);
-    for (int i = 0; i < p.valueCount; ++i)
-        out << values.at(p.firstValue + i);
+    for (const Band &band : pages.at(page).bands)
+        for (int k = 0; k < layouts.at(band.layout).slotCount; ++k)
+            out << bandValue(band, k);
     return out;
 }
 
 QString TRMPreparedReport::textOf(int page, const Band &band, const Piece &piece) const
 {
+    Q_UNUSED(page);
     if (piece.kind != Piece::Text)
         return QString();
     if (piece.slot < 0)
         return piece.text;
-    return value(page, band.firstValue + piece.slot);
+    return bandValue(band, piece.slot);
 }
 
 QStringList TRMPreparedReport::texts(int page) const
@@ -207,19 +311,15 @@ bool TRMPreparedReport::consistent() const
             }
         }
     }
-    qint64 next = 0;
     for (const Page &p : pages) {
-        // The pages' values follow one another through the whole table.
-        if (p.firstValue != next || p.valueCount < 0 || p.firstValue + p.valueCount > values.size())
-            return false;
-        next += p.valueCount;
         if (p.paper < 0 || p.paper >= papers.size())
             return false;
         for (const Band &band : p.bands) {
             if (band.layout < 0 || band.layout >= layouts.size() || !qIsFinite(band.dy))
                 return false;
-            if (band.firstValue < 0
-                || qint64(band.firstValue) + layouts.at(band.layout).slotCount > p.valueCount)
+            if (band.row >= 0 ? !hasSource(band.layout)
+                              : band.firstValue < 0
+                        || band.firstValue + layouts.at(band.layout).slotCount > values.size())
                 return false;
         }
     }
@@ -239,14 +339,18 @@ bool TRMPreparedReport::operator==(const TRMPreparedReport &o) const
 
 void TRMPreparedReport::SaveToFile(const QString &fileName) const
 {
+    // The file holds every value itself.
+    const TRMPreparedReport copy(*this);
+    QStringList all;
+    all.reserve(copy.values.size());
+    for (qint64 i = 0; i < copy.values.size(); ++i)
+        all << copy.values.at(i);
     QByteArray body;
     {
         QDataStream s(&body, QIODevice::WriteOnly);
         s.setVersion(QDataStream::Qt_6_4);
-        s << papers << layouts << pictures << qint32(pages.size());
-        for (int i = 0; i < pages.size(); ++i)
-            s << qint32(pages[i].paper) << pages[i].bands << pageValues(i);
-        s << missingFields;
+        s << copy.papers << copy.layouts << copy.pictures << copy.pages << all
+          << copy.missingFields;
     }
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
@@ -278,23 +382,12 @@ void TRMPreparedReport::LoadFromFile(const QString &fileName)
     TRMPreparedReport r;
     QDataStream b(body);
     b.setVersion(QDataStream::Qt_6_4);
-    qint32 pageCount = 0;
-    b >> r.papers >> r.layouts >> r.pictures >> pageCount;
-    if (pageCount < 0)
-        throw notReport;
-    for (qint32 i = 0; i < pageCount && b.status() == QDataStream::Ok; ++i) {
-        qint32 paper = 0;
-        QVector<Band> bands;
-        QStringList values;
-        b >> paper >> bands >> values;
-        Page &page = r.addPage(paper);
-        page.bands = bands;
-        for (const QString &v : values)
-            r.addValue(v);
-    }
-    b >> r.missingFields;
+    QStringList all;
+    b >> r.papers >> r.layouts >> r.pictures >> r.pages >> all >> r.missingFields;
     if (b.status() != QDataStream::Ok)
         throw notReport;
+    for (const QString &v : all)
+        r.values.append(v);
     // Every index must point inside the file's own tables, and every size
     // must be one that can be drawn.
     if (!r.consistent())

@@ -8,9 +8,13 @@
 #include <QSizeF>
 #include <QStringList>
 #include <QVector>
+#include <memory>
+#include <vector>
 
 #include "platform/report/TRMValueTable.h"
 
+class TFDQuery;
+class TRMRowSource;
 class TRMView;
 
 // A prepared report: the pages as they print, made of simple pieces (text
@@ -52,42 +56,49 @@ public:
     };
     struct Band {
         int layout = 0;
+        int row = -1;             // >= 0: the values are still that row of the layout's source
         double dy = 0;            // how far the layout is moved down
-        int firstValue = 0;
-        bool operator==(const Band &o) const
-        {
-            return layout == o.layout && dy == o.dy && firstValue == o.firstValue;
-        }
+        qint64 firstValue = 0;    // else: the values' place in the value table
+        bool operator==(const Band &o) const { return layout == o.layout && dy == o.dy; }
     };
     struct Page {
         int paper = 0;
         QVector<Band> bands;
-        qint64 firstValue = 0;    // the page's values in the value table
-        int valueCount = 0;
-        bool operator==(const Page &o) const
-        {
-            return paper == o.paper && bands == o.bands && valueCount == o.valueCount;
-        }
+        bool operator==(const Page &o) const { return paper == o.paper && bands == o.bands; }
     };
 
     QVector<Paper> papers;
     QVector<Layout> layouts;
     QVector<QImage> pictures;
     QVector<Page> pages;
-    // The values of the pages' bound text boxes, page after page.
+    // The values of the bands' bound text boxes that are no longer read from
+    // their data sets.
     TRMValueTable values;
+
+    TRMPreparedReport();
+    ~TRMPreparedReport();
+    // A copy holds every value itself.
+    TRMPreparedReport(const TRMPreparedReport &o);
+    TRMPreparedReport &operator=(const TRMPreparedReport &o);
+    TRMPreparedReport(TRMPreparedReport &&o) noexcept;
+    TRMPreparedReport &operator=(TRMPreparedReport &&o) noexcept;
     // The fields that bound text boxes named and their data sets lacked.
     QStringList missingFields;
 
     int PageCount() const { return pages.size(); }
     // The paper of a page in screen pixels.
     QSizeF paperPixels(int page) const;
-    // Starts a page on a paper; its values follow.
+    // Starts a page on a paper.
     Page &addPage(int paper);
-    // Adds a value to the last page.
-    void addValue(QStringView value);
-    // Value i of a page (empty when there is none), and all of them.
-    QString value(int page, int i) const;
+    // The bands of 'layout' may take their values from the rows of 'query'
+    // (a column per slot, -1 for none) until it changes.
+    void addSource(int layout, TFDQuery *query, std::vector<int> columns);
+    bool hasSource(int layout) const;
+    // Copies the values of the bands that still read 'source' into the value
+    // table; from then on they no longer depend on it.
+    void keepValues(TRMRowSource *source);
+    void keepValuesOf(const TFDQuery *query);
+    // Every value of a page's bands, band after band.
     QStringList pageValues(int page) const;
     // What a piece of a placed band shows.
     QString textOf(int page, const Band &band, const Piece &piece) const;
@@ -95,6 +106,7 @@ public:
     QStringList texts(int page) const;
 
     bool operator==(const TRMPreparedReport &o) const;
+    bool operator!=(const TRMPreparedReport &o) const { return !(*this == o); }
     // Every index points inside the report's own tables and every paper has
     // a size that can be drawn.
     bool consistent() const;
@@ -114,4 +126,10 @@ public:
 
     static double tenthsToPixels(double tenths) { return tenths / 254.0 * 96.0; }
     static double pixelsToTenths(double pixels) { return pixels / 96.0 * 254.0; }
+
+private:
+    QString bandValue(const Band &band, int slot) const;
+    void keepAll();
+
+    std::vector<std::unique_ptr<TRMRowSource>> m_sources;   // by layout
 };

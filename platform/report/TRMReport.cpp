@@ -40,7 +40,7 @@ void TRMReport::ShowReport()
     m_preparation = preparation;
     m_prepared = preparation->report();
     // The first pages now, the rest while the preview is open.
-    preparation->step(kFirstSliceMsecs);
+    preparation->step(kFirstSliceMsecs, kFirstPages);
     auto *form = new TRMPreviewForm(m_prepared, InitialZoom, DefaultCollate);
     form->setPreparation(preparation);
     form->setAttribute(Qt::WA_DeleteOnClose);

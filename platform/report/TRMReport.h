@@ -42,8 +42,10 @@ public:
     // the call returns at once) and prepares the rest while it is open. A
     // preview already open is closed first.
     void ShowReport();
-    // How long ShowReport prepares before the preview opens.
+    // What ShowReport prepares before the preview opens: a screenful of
+    // pages, and never longer than this.
     static const int kFirstSliceMsecs = 20;
+    static const int kFirstPages = 4;
     // Opens the designer on the report, if a TRMDesigner lives.
     void DesignReport();
 

@@ -499,6 +499,51 @@ private slots:
                  qPrintable(QString::number(words[0].mm.width())));
     }
 
+    void pagesKeepTheRowsAsPrepared_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("row posted") << 0;
+        QTest::newRow("row deleted") << 1;
+        QTest::newRow("row appended") << 2;
+        QTest::newRow("list closed") << 3;
+        QTest::newRow("list opened on another text") << 4;
+    }
+
+    void pagesKeepTheRowsAsPrepared()
+    {
+        QFETCH(int, change);
+        Fixture fx(3);
+        fx.build();
+        auto pages = fx.report.PrepareReport();
+        const TRMPreparedReport before = *pages;   // a copy holds its own values
+        QCOMPARE(before.texts(1).first(), waybill::value(1, 0));
+        TFDQuery &list = fx.db.list;
+        list.setRecNo(0);
+        switch (change) {
+        case 0:
+            list.setRecNo(1);
+            list.Edit();
+            list.setCurrentValue(1, QStringLiteral("王五"));
+            list.Post();
+            break;
+        case 1: list.Delete(); break;
+        case 2:
+            list.Append();
+            list.Post();
+            break;
+        case 3: list.Close(); break;
+        case 4: list.Open(QStringLiteral("select * from [a1] order by Id desc")); break;
+        }
+        QVERIFY(*pages == before);
+        QVERIFY(*fx.report.PrepareReport() != before || change == 3);
+        // Saved and loaded back whole.
+        const QString file = fx.dir.file(QStringLiteral("kept.rmp"));
+        pages->SaveToFile(file);
+        TRMPreparedReport loaded;
+        loaded.LoadFromFile(file);
+        QVERIFY(loaded == before);
+    }
+
     void savedReportLoadsBackToTheSamePages()
     {
         Fixture fx(3);
@@ -588,7 +633,7 @@ private slots:
         QTest::newRow("band's layout past the end") << 0;
         QTest::newRow("band's layout negative") << 1;
         QTest::newRow("page's paper past the end") << 2;
-        QTest::newRow("band's values past the page's") << 3;
+        QTest::newRow("band's values past the table's end") << 3;
         QTest::newRow("band's values start negative") << 4;
         QTest::newRow("piece's value past its layout's") << 5;
         QTest::newRow("picture past the end") << 6;
@@ -609,7 +654,7 @@ private slots:
         case 0: band.layout = bad.layouts.size(); break;
         case 1: band.layout = -1; break;
         case 2: bad.pages[1].paper = 1; break;
-        case 3: band.firstValue = 1; break;
+        case 3: band.firstValue = bad.values.size() - 1; break;
         case 4: band.firstValue = -1; break;
         case 5: layout.pieces.last().slot = layout.slotCount; break;
         case 6: bad.layouts[0].pieces[0].picture = 1; break;
