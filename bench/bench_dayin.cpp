@@ -155,6 +155,12 @@ int make(const QString &dir, int rows)
 
 // The program up to the shown list of the template: login, main window,
 // template selected, tab "打印列表".
+QElapsedTimer &sinceOpen()
+{
+    static QElapsedTimer t;
+    return t;
+}
+
 void openList(const QString &dir)
 {
     QDir::setCurrent(dir);
@@ -162,6 +168,7 @@ void openList(const QString &dir)
     Program::createWindows();
     login->show();
     login->Edit1->setText(QString::fromLatin1(kKey));
+    sinceOpen().start();
     login->Button3Click();
     while (TTreeFill::running() > 0 || TTreeFill::isFilling(maindy->TreeView1))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -185,10 +192,13 @@ int print(const QString &dir)
         return true;
     });
     openList(dir);
+    const double listShown = sinceOpen().nsecsElapsed() / 1e6;
     maindy->btndayin->click();
     shuju->RMReport1->PreviewForm()->printClick();
-    std::printf("printed %d waybills into %s\n", shuju->RMReport1->PreparedReport()->PageCount(),
-                qPrintable(file));
+    std::printf("list shown %.0f ms after the database's open\n", listShown);
+    std::printf("printed %d waybills into %s in %.0f ms from the database's open\n",
+                shuju->RMReport1->PreparedReport()->PageCount(), qPrintable(file),
+                sinceOpen().nsecsElapsed() / 1e6);
     Program::destroyWindows();
     return 0;
 }
@@ -196,6 +206,7 @@ int print(const QString &dir)
 int floorRun(const QString &dir)
 {
     TFDConnection conn;
+    sinceOpen().start();
     TestDatabase::use(conn, dir + QStringLiteral("/Zelqon.db"), QString::fromLatin1(kKey));
     TFDQuery boxes, list;
     boxes.setConnection(&conn);
@@ -231,7 +242,8 @@ int floorRun(const QString &dir)
         }
     }
     p.end();
-    std::printf("floor: %d waybills\n", list.RecordCount());
+    std::printf("floor: %d waybills in %.0f ms from the database's open\n", list.RecordCount(),
+                sinceOpen().nsecsElapsed() / 1e6);
     return 0;
 }
 
@@ -269,6 +281,12 @@ int preview(const QString &dir)
         form->nextClick();
         form->view()->viewport()->repaint();
         paging.push_back(t.nsecsElapsed() / 1e6);
+    }
+    // A look at the preview: ZELQON_SHOT names the picture to save.
+    if (!qEnvironmentVariableIsEmpty("ZELQON_SHOT")) {
+        form->firstClick();
+        QCoreApplication::processEvents();
+        form->grab().save(qEnvironmentVariable("ZELQON_SHOT"));
     }
     std::printf("list of %d rows\n", rows);
     std::printf("first page painted after %.1f ms (%d pages prepared by then); the rest in %.0f ms more\n",

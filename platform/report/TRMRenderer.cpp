@@ -27,6 +27,10 @@ void TRMRenderer::drawPage(QPainter &painter, const TRMPreparedReport &report, i
 {
     const TRMPreparedReport::Page &pg = report.pages.at(page);
     painter.save();
+    // Boxes mostly share one font and one colour: each is set once.
+    const QFont *lastFont = nullptr;
+    QColor lastColor;
+    bool penSet = false;
     for (const TRMPreparedReport::Band &band : pg.bands) {
         const TRMPreparedReport::Layout &layout = report.layouts.at(band.layout);
         for (const TRMPreparedReport::Piece &piece : layout.pieces) {
@@ -52,8 +56,15 @@ void TRMRenderer::drawPage(QPainter &painter, const TRMPreparedReport &report, i
             }
             const QString text = report.textOf(page, band, piece);
             if (!text.isEmpty()) {
-                painter.setFont(deviceFont(piece.font, scale, painter.device()));
-                painter.setPen(piece.color);
+                if (!lastFont || !(*lastFont == piece.font)) {
+                    painter.setFont(deviceFont(piece.font, scale, painter.device()));
+                    lastFont = &piece.font;
+                }
+                if (!penSet || lastColor != piece.color) {
+                    painter.setPen(piece.color);
+                    lastColor = piece.color;
+                    penSet = true;
+                }
                 int flags = Qt::AlignLeft | Qt::AlignTop;
                 if (piece.wordWrap)
                     flags |= Qt::TextWordWrap;
@@ -61,6 +72,7 @@ void TRMRenderer::drawPage(QPainter &painter, const TRMPreparedReport &report, i
             }
             if (piece.frames) {
                 painter.setPen(QPen(Qt::black, scale));
+                penSet = false;
                 if (piece.frames & TRMPreparedReport::FrameLeft)
                     painter.drawLine(r.topLeft(), r.bottomLeft());
                 if (piece.frames & TRMPreparedReport::FrameTop)
