@@ -42,6 +42,11 @@ QString SqlStatement::parameterName(int index) const
     return index >= 1 && index <= m_paramNames.size() ? m_paramNames.at(index - 1) : QString();
 }
 
+int SqlStatement::parameterIndex(const QString &name) const
+{
+    return sqlite3_bind_parameter_index(m_stmt, name.toUtf8().constData());
+}
+
 SqlStatement::StorageClass SqlStatement::storageClassOf(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -107,6 +112,11 @@ void SqlStatement::reset()
 {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
+}
+
+void SqlStatement::rewind()
+{
+    sqlite3_reset(m_stmt);
 }
 
 bool SqlStatement::step()

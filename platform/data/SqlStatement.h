@@ -26,10 +26,12 @@ public:
 
     int parameterCount() const;
     QString parameterName(int index) const;   // 1-based, with its ':'
+    int parameterIndex(const QString &name) const;   // with its ':'; 0 when absent
     // Binds a value in its storage class (storageClassOf).
     void bind(int index, const QVariant &value);
 
     void reset();                              // ready to run again, values unbound
+    void rewind();                             // ready to run again, values kept
     bool step();                               // true while a row is there
     void run();                                // steps to the end
 

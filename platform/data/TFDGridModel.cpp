@@ -4,6 +4,7 @@
 #include "platform/data/TField.h"
 
 #include <QSize>
+#include <exception>
 
 TFDGridModel::TFDGridModel(TFDQuery *query, QObject *parent)
     : QAbstractTableModel(parent), m_query(query)
@@ -11,14 +12,17 @@ TFDGridModel::TFDGridModel(TFDQuery *query, QObject *parent)
     // Every change arrives on the thread that changes the query, which is
     // the interface thread; the connections are direct so that the brackets
     // around a change hold.
-    connect(query, &TFDQuery::beforeOpen, this, [this] { beginResetModel(); m_resetting = true; });
+    connect(query, &TFDQuery::beforeOpen, this, [this] { beginChange(); beginResetModel(); m_resetting = true; });
     connect(query, &TFDQuery::afterOpen, this, [this] { reset(true); });
-    connect(query, &TFDQuery::beforeClose, this, [this] { beginResetModel(); m_resetting = true; });
+    connect(query, &TFDQuery::beforeClose, this, [this] { beginChange(); beginResetModel(); m_resetting = true; });
     connect(query, &TFDQuery::afterClose, this, [this] { reset(false); });
-    connect(query, &TFDQuery::rowAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
-    connect(query, &TFDQuery::rowInserted, this, [this](int) { endInsertRows(); });
-    connect(query, &TFDQuery::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
-    connect(query, &TFDQuery::rowRemoved, this, [this](int) { endRemoveRows(); });
+    connect(query, &TFDQuery::rowAboutToBeInserted, this, [this](int row) { beginChange(); beginInsertRows({}, row, row); });
+    connect(query, &TFDQuery::rowInserted, this, [this](int) { endInsertRows(); endChange(); });
+    connect(query, &TFDQuery::rowAboutToBeRemoved, this, [this](int row) { beginChange(); beginRemoveRows({}, row, row); });
+    connect(query, &TFDQuery::rowRemoved, this, [this](int) { endRemoveRows(); endChange(); });
+    connect(query, &TFDQuery::rowsAboutToBeFetched, this,
+            [this](int first, int last) { beginChange(); beginInsertRows({}, first, last); });
+    connect(query, &TFDQuery::rowsFetched, this, [this](int, int) { endInsertRows(); endChange(); });
     connect(query, &TFDQuery::rowChanged, this, [this](int row) {
         if (columnCount() > 0)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -30,6 +34,19 @@ TFDGridModel::TFDGridModel(TFDQuery *query, QObject *parent)
     connect(query, &QObject::destroyed, this, [this] { reset(false); });
 }
 
+// A change of the rows lasts from its beginning until every listener has
+// heard of its end. A listener that asks for more rows meanwhile is answered
+// after it, so that no listener sees a second change begin inside the first.
+void TFDGridModel::beginChange()
+{
+    ++m_changing;
+}
+
+void TFDGridModel::endChange()
+{
+    --m_changing;
+}
+
 void TFDGridModel::reset(bool opening)
 {
     const int cols = opening && m_query ? m_query->FieldCount() : 0;
@@ -37,10 +54,13 @@ void TFDGridModel::reset(bool opening)
     for (int i = 0; i < cols; ++i)
         m_titles << QString();
     m_widths = QVector<int>(cols, -1);
-    if (!m_resetting)
+    if (!m_resetting) {
+        beginChange();
         beginResetModel();
+    }
     m_resetting = false;
     endResetModel();
+    endChange();
     emit columnWidthChanged(-1);
 }
 
@@ -79,7 +99,29 @@ int TFDGridModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || !m_query || m_resetting || !m_query->Active())
         return 0;
-    return m_query->RecordCount();
+    return m_query->FetchedCount();
+}
+
+bool TFDGridModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_query && !m_resetting && m_query->Active() && !m_query->SourceEOF();
+}
+
+void TFDGridModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    if (m_changing > 0) {
+        QMetaObject::invokeMethod(this, [this] { fetchMore({}); }, Qt::QueuedConnection);
+        return;
+    }
+    // The view asks while it lays itself out or scrolls: an error must not
+    // escape into it.
+    try {
+        m_query->FetchNext();
+    } catch (const std::exception &e) {
+        emit fetchFailed(QString::fromUtf8(e.what()));
+    }
 }
 
 int TFDGridModel::columnCount(const QModelIndex &parent) const

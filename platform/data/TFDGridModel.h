@@ -30,15 +30,22 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
 signals:
     // A column's width was set, or the columns were rebuilt (column -1).
     void columnWidthChanged(int column);
+    // Reading more rows for the view failed; the rows read so far stay.
+    void fetchFailed(const QString &message);
 
 private:
     void reset(bool opening);
+    void beginChange();
+    void endChange();
     QPointer<TFDQuery> m_query;
     QStringList m_titles;     // per column; a null string while unset
     QVector<int> m_widths;
     bool m_resetting = false;
+    int m_changing = 0;
 };

@@ -87,7 +87,12 @@ TFDParam &TFDParams::ByName(const QString &name)
 
 void TFDParams::bindTo(SqlStatement &st)
 {
-    for (int i = 1; i <= st.parameterCount(); ++i) {
+    bindTo(st, st.parameterCount());
+}
+
+void TFDParams::bindTo(SqlStatement &st, int count)
+{
+    for (int i = 1; i <= count; ++i) {
         const QString name = st.parameterName(i);
         // The engine numbers the names in order of first appearance, as the
         // list has them, so the parameter at the same place nearly always fits.

@@ -39,8 +39,10 @@ public:
     TFDParam &operator[](int i);
     TFDParam &ByName(const QString &name); // without ':'; case-insensitive
     TFDParam *Find(const QString &name);
-    // Binds every parameter of the statement; one that has no value fails.
+    // Binds every parameter of the statement, or its first 'count'; one
+    // that has no value fails.
     void bindTo(SqlStatement &st);
+    void bindTo(SqlStatement &st, int count);
 
     static QStringList namesIn(const QString &sql);
 

@@ -1,6 +1,7 @@
 #include "platform/data/TFDQuery.h"
 
 #include "platform/data/EDatabaseError.h"
+#include "platform/data/KeyedSelect.h"
 #include "platform/data/SqlStatement.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/EFileError.h"
@@ -8,7 +9,14 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <limits>
 #include <sqlite3.h>
+
+// Rows read at Open: a screenful of the largest grid, and then some.
+static const int kFirstPiece = 100;
+// Rows read each time the cursor or a grid needs more.
+static const int kPiece = 1000;
 
 static QString quoted(const QString &identifier)
 {
@@ -30,6 +38,20 @@ TFDQuery::~TFDQuery()
 {
     SQL.setOnChange(nullptr);
     dropPrepared();
+    releasePiece();
+}
+
+// Statements go under the connection's lock, as they came.
+void TFDQuery::releasePiece()
+{
+    if (!m_piece)
+        return;
+    if (m_conn) {
+        std::lock_guard<std::recursive_mutex> lock(m_conn->mutex());
+        m_piece.reset();
+    } else {
+        m_piece.reset();
+    }
 }
 
 void TFDQuery::dropPrepared()
@@ -77,7 +99,9 @@ void TFDQuery::Open()
     if (!m_conn)
         throw EDatabaseError(QStringLiteral("查询没有连接"));
     std::lock_guard<std::recursive_mutex> lock(m_conn->mutex());
-    SqlStatement st(m_conn->handle(), SQL.Text());
+    sqlite3 *db = m_conn->handle();
+    const QString text = SQL.Text();
+    SqlStatement st(db, text);
     m_params.bindTo(st);
     QStringList names, origins, tables;
     const int cols = st.columnCount();
@@ -88,18 +112,197 @@ void TFDQuery::Open()
     }
     TRowStore rows;
     rows.reset(cols);
-    while (st.step())
-        rows.appendFrom(st.raw());
+    std::unique_ptr<SqlStatement> piece = pieceFor(db, st, text, names, origins, tables);
+    if (piece) {
+        // The first rows now, the rest on demand.
+        m_piece = std::move(piece);
+        m_after = std::numeric_limits<qlonglong>::min();
+        m_skip.clear();
+        m_sourceEof = false;
+        try {
+            SqlStatement top(db, m_upToSql);
+            m_upTo = top.step() ? top.value(0).toLongLong() : 0;
+            readPiece(rows, kFirstPiece, names);
+            if (m_sourceEof)
+                m_piece.reset();
+        } catch (...) {
+            m_piece.reset();
+            m_sourceEof = true;
+            throw;
+        }
+    } else {
+        while (st.step())
+            rows.appendFrom(st.raw());
+        m_sourceEof = true;
+    }
     emit beforeOpen();
     m_names = names;
     m_origins = origins;
     m_tables = tables;
     m_rows = std::move(rows);
+    m_dbRows = m_rows.rowCount();
     m_state = dsBrowse;
-    m_row = RecordCount() > 0 ? 0 : -1;
+    m_row = m_rows.rowCount() > 0 ? 0 : -1;
     m_bof = true;
-    m_eof = RecordCount() == 0;
+    m_eof = m_rows.rowCount() == 0;
     emit afterOpen();
+}
+
+// The statement that reads the next rows of 'st' by row id, when 'st' can
+// be read that way (see KeyedSelect); nothing when it is to be read whole.
+std::unique_ptr<SqlStatement> TFDQuery::pieceFor(sqlite3 *db, const SqlStatement &st, const QString &text,
+                                                 const QStringList &names, const QStringList &origins,
+                                                 const QStringList &tables)
+{
+    const std::optional<KeyedSelect> select = KeyedSelect::parse(text);
+    if (!select || names.isEmpty())
+        return nullptr;
+    // Every column a column of that table: no expression, so no aggregate.
+    for (int c = 0; c < names.size(); ++c)
+        if (origins.at(c).isEmpty() || tables.at(c).compare(select->table(), Qt::CaseInsensitive) != 0)
+            return nullptr;
+    try {
+        // A name for the row id that no column of the table takes.
+        QStringList columns;
+        {
+            QString quotedTable = select->table();
+            quotedTable.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            SqlStatement info(db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(quotedTable));
+            while (info.step())
+                columns << info.value(1).toString().toLower();
+        }
+        QString rowid;
+        for (const char *name : {"rowid", "_rowid_", "oid"}) {
+            if (!columns.contains(QLatin1String(name))) {
+                rowid = QLatin1String(name);
+                break;
+            }
+        }
+        if (rowid.isEmpty() || !KeyedSelect::readsInRowidOrder(db, text))
+            return nullptr;
+        auto piece = std::make_unique<SqlStatement>(db, select->pieceSql(rowid));
+        // The statement's own parameters keep their places; the piece's
+        // three follow them.
+        const int own = st.parameterCount();
+        if (piece->parameterCount() != own + 3 || piece->columnCount() != names.size() + 1)
+            return nullptr;
+        for (int i = 1; i <= own; ++i)
+            if (piece->parameterName(i) != st.parameterName(i))
+                return nullptr;
+        for (int c = 0; c < names.size(); ++c)
+            if (piece->columnName(c) != names.at(c))
+                return nullptr;
+        m_params.bindTo(*piece, own);
+        m_upToSql = select->maxRowidSql(rowid);
+        return piece;
+    } catch (const EDatabaseError &) {
+        // A table without row ids, a view: read whole.
+        return nullptr;
+    }
+}
+
+// Reads the next rows, up to 'limit' of them (-1: all), into 'into'. Rows
+// the query wrote itself are skipped: they are in memory already.
+void TFDQuery::readPiece(TRowStore &into, int limit, const QStringList &names)
+{
+    SqlStatement &st = *m_piece;
+    const int after = st.parameterCount() - 2;
+    try {
+        do {
+            st.rewind();
+            st.bind(after, m_after);
+            st.bind(after + 1, m_upTo);
+            st.bind(after + 2, limit);
+            int stepped = 0;
+            while (st.step()) {
+                if (stepped++ == 0) {
+                    // The table may have gained columns since the query was
+                    // opened ("*" then names them too); the query keeps its own.
+                    const int cols = int(names.size());
+                    bool same = st.columnCount() > cols;
+                    for (int c = 0; same && c < cols; ++c)
+                        same = st.columnName(c) == names.at(c);
+                    if (!same)
+                        throw EDatabaseError(QStringLiteral("表的结构已改变，请重新打开"));
+                }
+                const qlonglong id = sqlite3_column_int64(st.raw(), st.columnCount() - 1);
+                m_after = id;
+                if (std::find(m_skip.begin(), m_skip.end(), id) != m_skip.end())
+                    continue;
+                into.appendFrom(st.raw());
+            }
+            st.rewind();
+            if (limit < 0 || stepped < limit)
+                m_sourceEof = true;
+        } while (into.rowCount() == 0 && !m_sourceEof);
+    } catch (...) {
+        // A table that went away ends the reading; what was read stays.
+        st.rewind();
+        m_sourceEof = true;
+        throw;
+    }
+    if (m_sourceEof)
+        m_skip.clear();
+}
+
+// Reads the next rows and puts them in after the rows read before, ahead
+// of the rows appended through the query.
+int TFDQuery::fetch(int limit)
+{
+    if (!Active() || m_sourceEof || !m_piece || m_fetching)
+        return 0;
+    m_fetching = true;
+    TRowStore got;
+    got.reset(FieldCount());
+    try {
+        std::lock_guard<std::recursive_mutex> lock(m_conn->mutex());
+        readPiece(got, limit, m_names);
+    } catch (...) {
+        m_fetching = false;
+        throw;
+    }
+    if (m_sourceEof)
+        releasePiece();
+    const int n = got.rowCount();
+    if (n > 0) {
+        const int first = m_dbRows;
+        emit rowsAboutToBeFetched(first, first + n - 1);
+        m_rows.insertRows(first, std::move(got));
+        m_dbRows += n;
+        if (m_row >= first)
+            m_row += n;
+        emit rowsFetched(first, first + n - 1);
+    }
+    m_fetching = false;
+    return n;
+}
+
+int TFDQuery::FetchNext()
+{
+    return fetch(kPiece);
+}
+
+void TFDQuery::FetchAll()
+{
+    while (!m_sourceEof && fetch(-1) > 0) {
+    }
+}
+
+// Reads on until 'row' is in memory; false when there is no such row.
+bool TFDQuery::reachRow(int row)
+{
+    while (row >= m_rows.rowCount() && !m_sourceEof && fetch(kPiece) > 0) {
+    }
+    return row >= 0 && row < m_rows.rowCount();
+}
+
+// A row the query wrote with an id still to be read is not read again.
+void TFDQuery::noteWritten(qlonglong rowid)
+{
+    if (m_sourceEof || rowid <= m_after || rowid > m_upTo)
+        return;
+    if (std::find(m_skip.begin(), m_skip.end(), rowid) == m_skip.end())
+        m_skip.push_back(rowid);
 }
 
 void TFDQuery::Close()
@@ -107,6 +310,10 @@ void TFDQuery::Close()
     if (!Active())
         return;
     emit beforeClose();
+    releasePiece();
+    m_skip.clear();
+    m_sourceEof = true;
+    m_dbRows = 0;
     m_state = dsInactive;
     m_names.clear();
     m_origins.clear();
@@ -159,7 +366,15 @@ void TFDQuery::requireActive() const
 
 int TFDQuery::RecordCount() const
 {
+    reader()->FetchAll();
     return m_rows.rowCount();
+}
+
+bool TFDQuery::IsEmpty() const
+{
+    if (m_rows.rowCount() == 0)
+        reader()->fetch(kPiece);
+    return m_rows.rowCount() == 0;
 }
 
 bool TFDQuery::Eof() const
@@ -178,14 +393,20 @@ void TFDQuery::scrolled()
         emit afterScroll();
 }
 
+// Rows in memory are the rows read from the database, then the rows
+// appended through the query; the rows still to be read belong between the
+// two. A move across that gap reads first.
+
 void TFDQuery::First()
 {
     requireActive();
     if (m_state != dsBrowse)
         Post();
-    m_row = RecordCount() > 0 ? 0 : -1;
+    if (m_dbRows == 0)
+        fetch(kPiece);
+    m_row = FetchedCount() > 0 ? 0 : -1;
     m_bof = true;
-    m_eof = RecordCount() == 0;
+    m_eof = FetchedCount() == 0;
     scrolled();
 }
 
@@ -194,9 +415,10 @@ void TFDQuery::Last()
     requireActive();
     if (m_state != dsBrowse)
         Post();
-    m_row = RecordCount() - 1;
+    FetchAll();
+    m_row = FetchedCount() - 1;
     m_eof = true;
-    m_bof = RecordCount() == 0;
+    m_bof = FetchedCount() == 0;
     scrolled();
 }
 
@@ -205,7 +427,10 @@ void TFDQuery::Next()
     requireActive();
     if (m_state != dsBrowse)
         Post();
-    if (m_row + 1 < RecordCount()) {
+    if (m_row < m_dbRows)
+        while (m_row + 1 >= m_dbRows && fetch(kPiece) > 0) {
+        }
+    if (m_row + 1 < FetchedCount()) {
         ++m_row;
         m_bof = false;
     } else {
@@ -219,6 +444,8 @@ void TFDQuery::Prior()
     requireActive();
     if (m_state != dsBrowse)
         Post();
+    if (m_row == m_dbRows)
+        FetchAll();   // the row before the first appended one is the last one to read
     if (m_row > 0) {
         --m_row;
         m_eof = false;
@@ -231,7 +458,7 @@ void TFDQuery::Prior()
 void TFDQuery::setRecNo(int row)
 {
     requireActive();
-    if (row < 0 || row >= RecordCount())
+    if (!reachRow(row))
         return;
     if (m_state != dsBrowse)
         Post();
@@ -278,7 +505,7 @@ TField TFDQuery::FieldByName(const QString &name)
 
 QVariant TFDQuery::value(int row, int column) const
 {
-    if (row < 0 || row >= RecordCount() || column < 0 || column >= m_names.size())
+    if (row < 0 || column < 0 || column >= m_names.size() || !reader()->reachRow(row))
         return QVariant();
     return m_rows.value(row, column);
 }
@@ -308,9 +535,10 @@ void TFDQuery::Append()
     const int cols = FieldCount();
     m_buffer.assign(size_t(cols), QVariant());
     m_set.assign(size_t(cols), false);
-    emit rowAboutToBeInserted(RecordCount());
+    // The new row goes after every row, also after those still to be read.
+    emit rowAboutToBeInserted(FetchedCount());
     m_rows.appendEmptyRow();
-    m_row = RecordCount() - 1;
+    m_row = FetchedCount() - 1;
     m_eof = m_bof = false;
     m_state = dsInsert;
     emit rowInserted(m_row);
@@ -408,6 +636,7 @@ void TFDQuery::Post()
         if (idc < 0)
             throw EDatabaseError(QStringLiteral("无法更新：结果中没有 Id 字段"));
         rowid = value(m_row, idc).toLongLong();
+        const qlonglong oldId = rowid;
         if (!cols.isEmpty()) {
             QStringList sets;
             for (const QString &c : cols)
@@ -418,10 +647,13 @@ void TFDQuery::Post()
             int k = 1;
             for (const QVariant &v : values)
                 st.bind(k++, v);
-            st.bind(k, rowid);
+            st.bind(k, oldId);
             st.run();
+            if (m_set[size_t(idc)])
+                rowid = m_buffer[size_t(idc)].toLongLong();   // the row has a new Id
         }
     }
+    noteWritten(rowid);
     emit rowAboutToChange(m_row);
     const int cols_n = FieldCount();
     for (int i = 0; i < cols_n; ++i)
@@ -436,14 +668,8 @@ void TFDQuery::Post()
 void TFDQuery::Cancel()
 {
     if (m_state == dsInsert) {
-        const int row = m_row;
-        emit rowAboutToBeRemoved(row);
-        m_rows.removeRow(row);
         m_state = dsBrowse;
-        m_row = qMin(row, RecordCount() - 1);
-        m_eof = RecordCount() == 0;
-        emit rowRemoved(row);
-        scrolled();
+        removeCurrent();
     } else if (m_state == dsEdit) {
         m_state = dsBrowse;
     }
@@ -471,12 +697,31 @@ void TFDQuery::Delete()
         st.bind(1, value(m_row, idc));
         st.run();
     }
+    removeCurrent();
+}
+
+// Takes the current row out of memory. The cursor goes to the row that
+// followed it (read first when it is still to be read), or to the new last
+// row when it was the last.
+void TFDQuery::removeCurrent()
+{
     const int row = m_row;
+    const bool fromDb = row < m_dbRows;
     emit rowAboutToBeRemoved(row);
     m_rows.removeRow(row);
-    m_row = qMin(row, RecordCount() - 1);
-    m_eof = RecordCount() == 0;
+    if (fromDb)
+        --m_dbRows;
+    m_row = -1;
     emit rowRemoved(row);
+    if (fromDb && row == m_dbRows)
+        fetch(kPiece);
+    if (row < FetchedCount()) {
+        m_row = row;
+    } else {
+        FetchAll();
+        m_row = FetchedCount() - 1;
+    }
+    m_eof = FetchedCount() == 0;
     scrolled();
 }
 

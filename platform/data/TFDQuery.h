@@ -14,12 +14,24 @@
 
 class SqlStatement;
 class TFDConnection;
+struct sqlite3;
 
-// A query on the one connection. Open reads the whole result into memory,
-// so the cursor, the grids and the report never go back to the database
-// while the user looks at the rows. Append and Edit collect values that
-// Post writes into the table the statement reads from: only the columns
-// that were set, an edited row found by its Id.
+// A query on the one connection. Open reads the first rows only; the rest
+// are read as they are needed: when the cursor moves on to them, when a grid
+// shows them, or all at once for a count or a move to the last row. Rows
+// once read stay in memory, so the cursor, the grids and the report never
+// read a row twice.
+//
+// Reading on demand needs a statement that can be read a piece at a time
+// without a half-read statement left open (see KeyedSelect): a select of
+// columns from one table, with a condition at most, in the table's row id
+// order. It shows the rows the table held when the query was opened (as
+// they are when they are read), each once, and after them the rows
+// appended through the query. Any other statement is read whole at Open.
+//
+// Append and Edit collect values that Post writes into the table the
+// statement reads from: only the columns that were set, an edited row
+// found by its Id.
 class TFDQuery : public QObject
 {
     Q_OBJECT
@@ -51,10 +63,18 @@ public:
     void Last();
     bool Eof() const;
     bool Bof() const;
-    bool IsEmpty() const { return RecordCount() == 0; }
-    int RecordCount() const;
+    bool IsEmpty() const;
+    int RecordCount() const;                     // reads every row first
     int RecNo() const { return m_row; }          // 0-based; -1 when none
     void setRecNo(int row);
+
+    // Reading on demand. The rows read so far, with the rows appended;
+    // whether every row was read; reading the next rows (how many were
+    // read) or all of them.
+    int FetchedCount() const { return m_rows.rowCount(); }
+    bool SourceEOF() const { return m_sourceEof; }
+    int FetchNext();
+    void FetchAll();
 
     // Fields
     int FieldCount() const { return m_names.size(); }
@@ -63,7 +83,7 @@ public:
     int fieldIndex(const QString &name) const;  // -1 when absent
     TField Fields(int column);
     TField FieldByName(const QString &name);
-    QVariant value(int row, int column) const;
+    QVariant value(int row, int column) const;   // reads on up to the row
     QVariant currentValue(int column) const;
     void setCurrentValue(int column, const QVariant &v);
 
@@ -101,6 +121,9 @@ signals:
     void rowInserted(int row);
     void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
+    // Rows read from the database, put in before the rows appended.
+    void rowsAboutToBeFetched(int first, int last);
+    void rowsFetched(int first, int last);
     void dataSetChanged();              // controls switched on again
 
 private:
@@ -112,6 +135,16 @@ private:
     void refreshRow(int row, qlonglong rowid);
     void dropPrepared();
     void connectionClosing();
+    std::unique_ptr<SqlStatement> pieceFor(sqlite3 *db, const SqlStatement &st, const QString &text,
+                                           const QStringList &names, const QStringList &origins,
+                                           const QStringList &tables);
+    void readPiece(TRowStore &into, int limit, const QStringList &names);
+    void releasePiece();
+    void removeCurrent();
+    int fetch(int limit);
+    bool reachRow(int row);
+    TFDQuery *reader() const { return const_cast<TFDQuery *>(this); }
+    void noteWritten(qlonglong rowid);
 
     TFDConnection *m_conn = nullptr;
     TFDParams m_params;
@@ -122,6 +155,22 @@ private:
     QStringList m_origins;   // the table column behind each field
     QStringList m_tables;
     TRowStore m_rows;
+
+    // Reading on demand: the statement that reads the next piece, the row
+    // ids read up to and the largest one when opened, the rows written
+    // through the query that the next pieces must skip, and how many rows
+    // of m_rows came from the database (the appended rows follow them).
+    // Reading changes no row a caller has seen, so const members read on
+    // too (through reader()).
+    std::unique_ptr<SqlStatement> m_piece;
+    QString m_upToSql;
+    qlonglong m_after = 0;
+    qlonglong m_upTo = 0;
+    std::vector<qlonglong> m_skip;
+    int m_dbRows = 0;
+    bool m_sourceEof = true;
+    bool m_fetching = false;
+
     int m_row = -1;
     bool m_eof = true;
     bool m_bof = true;

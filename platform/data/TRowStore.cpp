@@ -85,6 +85,26 @@ void TRowStore::removeRow(int row)
     m_cellCount -= cols;
 }
 
+void TRowStore::insertRows(int at, TRowStore &&rows)
+{
+    const size_t first = size_t(at) * size_t(m_columns);
+    // The cells from 'at' on are set aside, the new cells appended, the
+    // set-aside cells put back after them. The bytes stay where they are:
+    // their blocks change owner, never place.
+    std::vector<Cell> after;
+    after.reserve(m_cellCount - first);
+    for (size_t i = first; i < m_cellCount; ++i)
+        after.push_back(cell(i));
+    m_cellCount = first;
+    for (size_t i = 0; i < rows.m_cellCount; ++i)
+        newCell() = rows.cell(i);
+    for (const Cell &c : after)
+        newCell() = c;
+    for (auto &b : rows.m_byteBlocks)
+        m_byteBlocks.push_back(std::move(b));
+    rows.reset(rows.m_columns);
+}
+
 QVariant TRowStore::value(int row, int column) const
 {
     const Cell &c = cell(size_t(row) * size_t(m_columns) + size_t(column));

@@ -21,6 +21,9 @@ public:
     void appendFrom(sqlite3_stmt *stmt);     // the statement's current row
     void appendEmptyRow();                   // every value NULL
     void removeRow(int row);
+    // Moves the rows of 'rows' (with as many columns) in before row 'at';
+    // 'rows' is left empty.
+    void insertRows(int at, TRowStore &&rows);
 
     QVariant value(int row, int column) const;
     void setValue(int row, int column, const QVariant &v);

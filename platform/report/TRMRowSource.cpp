@@ -12,6 +12,7 @@ TRMRowSource::TRMRowSource(TRMPreparedReport *owner, TFDQuery *query, std::vecto
     connect(query, &TFDQuery::rowAboutToBeInserted, this, &TRMRowSource::aboutToChange);
     connect(query, &TFDQuery::rowAboutToBeRemoved, this, &TRMRowSource::aboutToChange);
     connect(query, &TFDQuery::rowAboutToChange, this, &TRMRowSource::aboutToChange);
+    connect(query, &TFDQuery::rowsAboutToBeFetched, this, &TRMRowSource::aboutToChange);
 }
 
 QString TRMRowSource::value(int row, int slot) const

@@ -1,11 +1,13 @@
 #include "platform/ui/TDBGridLink.h"
 
+#include "platform/data/EDatabaseError.h"
 #include "platform/data/TFDGridModel.h"
 #include "platform/data/TFDQuery.h"
 #include "platform/ui/Guard.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QTableView>
 
 TDBGridLink::TDBGridLink(QTableView *view, TFDQuery *query)
@@ -20,8 +22,31 @@ TDBGridLink::TDBGridLink(QTableView *view, TFDQuery *query)
     connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGridLink::followCursor);
     connect(m_query, &TFDQuery::afterScroll, this, &TDBGridLink::followCursor);
     connect(m_query, &TFDQuery::dataSetChanged, this, &TDBGridLink::followCursor);
+    // Rows the view reads as it scrolls: a failure is shown once the view
+    // is done with its layout.
+    connect(m_model, &TFDGridModel::fetchFailed, this,
+            [](const QString &message) { Guard::run([&] { throw EDatabaseError(message); }); },
+            Qt::QueuedConnection);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { currentRowChanged(current.row()); });
+    m_view->installEventFilter(this);
+}
+
+// The view's own jump to the end stops at the last row read so far; the
+// query's reads every row, and the view follows the cursor there.
+bool TDBGridLink::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::MoveToEndOfDocument)
+        && m_query->Active() && !m_query->SourceEOF()) {
+        bool moved = false;
+        Guard::run([&] {
+            m_query->Last();
+            moved = true;
+        });
+        return !moved;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TDBGridLink::applyWidth(int column)

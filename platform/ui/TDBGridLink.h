@@ -11,7 +11,9 @@ class TFDQuery;
 // query's rows through a TFDGridModel, applies the column widths that code
 // sets on the model (0 hides a column), keeps the view's current row and
 // the query's cursor together in both directions, and reads the selected
-// rows as positions in the dataset. The link belongs to the view.
+// rows as positions in the dataset. The link belongs to the view. The view
+// shows the rows the query has read and reads more as it scrolls on; a jump
+// to the end (Ctrl+End) moves the query to its last row, which reads the rest.
 class TDBGridLink : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,9 @@ public:
 
     // The selected rows as 0-based positions in the dataset, in ascending order.
     QList<int> SelectedRows() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyWidth(int column);

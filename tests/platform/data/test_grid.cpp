@@ -145,6 +145,119 @@ private slots:
         QTRY_COMPARE(m_view->currentIndex().row(), 0);
     }
 
+    void refreshesARowThatChanged()
+    {
+        m_query->Open(QStringLiteral("select * from a1 order by Id"));
+        QSignalSpy changed(model(), &QAbstractItemModel::dataChanged);
+        // True when a change covered every column of the row.
+        auto refreshed = [&](int row) {
+            for (const QList<QVariant> &args : changed) {
+                const QModelIndex tl = args.at(0).toModelIndex(), br = args.at(1).toModelIndex();
+                if (tl.row() <= row && row <= br.row() && tl.column() == 0 && br.column() == model()->columnCount() - 1)
+                    return true;
+            }
+            return false;
+        };
+        m_query->setRecNo(2);
+        m_query->Edit();
+        m_query->Fields(1).setAsString(QStringLiteral("改名"));
+        m_query->Post();
+        QVERIFY(refreshed(2));
+        QVERIFY(!refreshed(1));
+        QCOMPARE(cell(2, 1), QStringLiteral("改名"));
+
+        // The database's own values of a new row (its Id) come in too.
+        changed.clear();
+        m_query->Append();
+        m_query->Fields(1).setAsString(QStringLiteral("新客户"));
+        m_query->Post();
+        QVERIFY(refreshed(5));
+        QCOMPARE(cell(5, 0), QStringLiteral("6"));
+
+        // Controls switched on again: every row.
+        changed.clear();
+        m_query->DisableControls();
+        m_query->EnableControls();
+        for (int r = 0; r < model()->rowCount(); ++r)
+            QVERIFY(refreshed(r));
+    }
+
+    void deleteMovesTheGridWithTheCursor()
+    {
+        m_query->Open(QStringLiteral("select * from a1 order by Id"));
+        m_query->setRecNo(3);
+        m_query->Delete();
+        QCOMPARE(m_view->currentIndex().row(), 3);
+        QCOMPARE(cell(3, 1), QStringLiteral("客户5"));
+        m_query->Delete();
+        QCOMPARE(m_view->currentIndex().row(), 2);
+        QCOMPARE(m_query->FieldByName(QStringLiteral("收件人姓名")).AsString(), QStringLiteral("客户3"));
+        QCOMPARE(cell(m_view->currentIndex().row(), 1), QStringLiteral("客户3"));
+    }
+
+    // A long list: the grid shows the rows the query has read and reads on
+    // as the view scrolls; a jump to the end reads the rest.
+    void readsRowsAsTheViewScrolls()
+    {
+        const int total = 3000;
+        m_conn->StartTransaction();
+        for (int i = 6; i <= total; ++i)
+            m_conn->ExecSQL(QStringLiteral("insert into a1 ([收件人姓名]) values(:1)"), {QStringLiteral("客户%1").arg(i)});
+        m_conn->Commit();
+
+        m_query->Open(QStringLiteral("select * from [a1] "));
+        const int first = model()->rowCount();
+        QVERIFY(first < total);
+        QVERIFY(m_view->visualRect(model()->index(first - 1, 1)).bottom() > m_view->viewport()->height());
+        m_view->scrollToBottom();
+        QVERIFY(model()->rowCount() > first);
+        QCOMPARE(cell(model()->rowCount() - 1, 1), QStringLiteral("客户%1").arg(model()->rowCount()));
+
+        // Ctrl+End: the last row of the list, not of the rows read so far.
+        m_query->Close();
+        m_query->Open();
+        m_view->setFocus();
+        QTest::keyClick(m_view, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(m_query->SourceEOF());
+        QCOMPARE(model()->rowCount(), total);
+        QCOMPARE(m_query->RecNo(), total - 1);
+        QCOMPARE(m_view->currentIndex().row(), total - 1);
+
+        // A row added with rows still unread stays the last, and current,
+        // as the rest comes in. (The model tester asks for more rows at
+        // every change, as no view does: it goes for this part.)
+        delete m_tester;
+        m_tester = nullptr;
+        m_query->Close();
+        m_query->Open();
+        m_query->Append();
+        m_query->Fields(1).setAsString(QStringLiteral("新客户"));
+        m_query->Post();
+        QVERIFY(!m_query->SourceEOF());
+        const int added = model()->rowCount() - 1;
+        QCOMPARE(m_view->currentIndex().row(), added);
+        model()->fetchMore({});
+        QVERIFY(model()->rowCount() > added + 1);
+        QCOMPARE(m_view->currentIndex().row(), model()->rowCount() - 1);
+        QCOMPARE(m_query->RecNo(), model()->rowCount() - 1);
+        m_query->Last();
+        QCOMPARE(model()->rowCount(), total + 1);
+        QCOMPARE(m_view->currentIndex().row(), total);
+        QCOMPARE(cell(total, 1), QStringLiteral("新客户"));
+        QCOMPARE(cell(total - 1, 1), QStringLiteral("客户%1").arg(total));
+
+        // Reading on fails (the table went): the error shows, the rows stay.
+        ScriptedDialogs dialogs;
+        m_query->Close();
+        m_query->Open();
+        const int read = model()->rowCount();
+        m_conn->ExecSQL(QStringLiteral("drop table a1"));
+        m_view->scrollToBottom();
+        QTRY_COMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(model()->rowCount(), read);
+        QVERIFY(!model()->canFetchMore({}));
+    }
+
     void closingTheConnectionEmptiesTheGrid()
     {
         m_query->Open(QStringLiteral("select * from a1"));

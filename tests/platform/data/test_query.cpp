@@ -161,6 +161,48 @@ private slots:
         m_conn->ExecSQL(QStringLiteral("drop table t"));
     }
 
+    void deleteLeavesTheCursorOnTheNextRow_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QList<qlonglong>>("left");
+        QTest::addColumn<qlonglong>("current");   // -1: none
+
+        QTest::newRow("first") << 0 << QList<qlonglong>{2, 3} << qlonglong(2);
+        QTest::newRow("middle") << 1 << QList<qlonglong>{1, 3} << qlonglong(3);
+        QTest::newRow("last: the new last") << 2 << QList<qlonglong>{1, 2} << qlonglong(2);
+    }
+
+    void deleteLeavesTheCursorOnTheNextRow()
+    {
+        QFETCH(int, row);
+        QFETCH(QList<qlonglong>, left);
+        QFETCH(qlonglong, current);
+        TFDQuery q;
+        q.setConnection(m_conn);
+        q.Open(QStringLiteral("select * from t order by Id"));
+        int scrolls = 0;
+        connect(&q, &TFDQuery::afterScroll, this, [&] { ++scrolls; });
+        q.setRecNo(row);
+        scrolls = 0;
+        q.Delete();
+        QCOMPARE(scrolls, 1);
+        QCOMPARE(q.FieldByName(QStringLiteral("Id")).AsInteger(), current);
+        QCOMPARE(q.RecNo(), left.indexOf(current));
+        QList<qlonglong> ids;
+        for (int r = 0; r < q.RecordCount(); ++r)
+            ids << q.value(r, 0).toLongLong();
+        QCOMPARE(ids, left);
+        QCOMPARE(scalar(QStringLiteral("select group_concat(Id) from t")).toString(),
+                 QStringLiteral("%1,%2").arg(left.at(0)).arg(left.at(1)));
+        // Down to no row at all.
+        q.Delete();
+        q.Delete();
+        QCOMPARE(q.RecNo(), -1);
+        QVERIFY(q.Eof());
+        QVERIFY(q.IsEmpty());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.Delete());
+    }
+
     void editFindsTheRowByIdWhereverTheQueryPutsIt()
     {
         TFDQuery q;

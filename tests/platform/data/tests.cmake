@@ -1,5 +1,6 @@
 zelqon_test(test_connection SOURCES ${TEST_DIR}/test_connection.cpp LIBS zelqon_data)
 zelqon_test(test_query SOURCES ${TEST_DIR}/test_query.cpp LIBS zelqon_data)
+zelqon_test(test_fetch SOURCES ${TEST_DIR}/test_fetch.cpp LIBS zelqon_data)
 zelqon_test(test_grid SOURCES ${TEST_DIR}/test_grid.cpp LIBS zelqon_ui)
 zelqon_test(test_ansicodec SOURCES ${TEST_DIR}/test_ansicodec.cpp LIBS zelqon_data)
 zelqon_test(test_inifile SOURCES ${TEST_DIR}/test_inifile.cpp LIBS zelqon_data)
