@@ -12,6 +12,9 @@
 //   bench_dayin floor DIR        open the keyed database, read the list and
 //                                draw the same texts at the same boxes
 //                                straight onto a QPdfWriter (DIR/floor.pdf)
+//   bench_dayin export DIR       the report engine alone: the same report built
+//                                by the program's rule, prepared and exported
+//                                (DIR/export.pdf)
 //   bench_dayin preview DIR      "打印快递单" on the shown list: time to the
 //                                preview's first painted page, paging from
 //                                one waybill to the next, and the preview's
@@ -26,9 +29,12 @@
 #include "core/TreeFillThrd.h"
 #include "core/TreeUtils.h"
 #include "core/Tshuju.h"
+#include "core/WaybillReport.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "platform/data/TField.h"
+#include "platform/report/TRMDBDataSet.h"
+#include "platform/report/TRMOutput.h"
 #include "platform/report/TRMPreparation.h"
 #include "platform/report/TRMPreparedReport.h"
 #include "platform/report/TRMPreviewForm.h"
@@ -247,6 +253,30 @@ int floorRun(const QString &dir)
     return 0;
 }
 
+// The report engine alone: the template's report built by the program's
+// rule over the list, prepared and exported to DIR/export.pdf.
+int exportRun(const QString &dir)
+{
+    TFDConnection conn;
+    sinceOpen().start();
+    TestDatabase::use(conn, dir + QStringLiteral("/Zelqon.db"), QString::fromLatin1(kKey));
+    TFDQuery scratch, list;
+    scratch.setConnection(&conn);
+    list.setConnection(&conn);
+    scratch.Open(QStringLiteral("select pic from kuaidpic where KID=%1").arg(kTemplate));
+    const QImage picture = QImage::fromData(scratch.value(0, 0).toByteArray(), "JPG");
+    list.Open(QStringLiteral("select * from [a%1] ").arg(kTemplate));
+    TRMDBDataSet rmdb(QStringLiteral("RMDB"));
+    rmdb.setDataSet(&list);
+    TRMReport report;
+    WaybillReport::build(report, WaybillReport::Print, kTemplate, QSize(210, 120), picture, scratch,
+                         fieldFont());
+    TRMOutput::exportPdf(*report.PrepareReport(), dir + QStringLiteral("/export.pdf"));
+    std::printf("engine: %d waybills in %.0f ms from the database's open\n", list.RecordCount(),
+                sinceOpen().nsecsElapsed() / 1e6);
+    return 0;
+}
+
 int preview(const QString &dir)
 {
     ScriptedDialogs dialogs;
@@ -315,8 +345,10 @@ int main(int argc, char **argv)
         return print(dir);
     if (mode == QLatin1String("floor") && args.size() == 3)
         return floorRun(dir);
+    if (mode == QLatin1String("export") && args.size() == 3)
+        return exportRun(dir);
     if (mode == QLatin1String("preview") && args.size() == 3)
         return preview(dir);
-    std::fprintf(stderr, "usage: bench_dayin make DIR ROWS | print DIR | floor DIR | preview DIR\n");
+    std::fprintf(stderr, "usage: bench_dayin make DIR ROWS | print DIR | floor DIR | export DIR | preview DIR\n");
     return 2;
 }
