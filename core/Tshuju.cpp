@@ -126,13 +126,15 @@ void Tshuju::Query2CSV(TFDQuery *Query, const QString &AFile)
         QString text;
         for (const QString &l : lines)
             text += l + QStringLiteral("\r\n");
-        // Written beside the file and renamed into place once whole, so a
-        // failure leaves a file the user chose to overwrite as it was.
+        // Written to a temporary file beside it and renamed over it only
+        // when complete, so a failing write leaves the old file whole.
+        // Unbuffered, so that a failing write is seen as it happens: a write
+        // that fails while a buffer is flushed would not stop the rename.
         QSaveFile out(AFile);
-        if (!out.open(QIODevice::WriteOnly))
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw EFileError(QStringLiteral("无法创建文件 \"%1\"").arg(AFile));
         const QByteArray bytes = AnsiCodec::encode(text);
-        if (out.write(bytes) != bytes.size() || !out.commit())
+        if (out.write(bytes) != bytes.size() || out.error() != QFileDevice::NoError || !out.commit())
             throw EFileError(QStringLiteral("无法写入文件 \"%1\"").arg(AFile));
     } catch (...) {
         Query->EnableControls();

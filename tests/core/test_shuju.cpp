@@ -13,6 +13,7 @@
 #include "platform/report/TRMReport.h"
 #include "platform/report/TRMReportPage.h"
 #include "resources/Resources.h"
+#include "support/FileFaults.h"
 #include "support/TempWorkDir.h"
 #include "support/TestDatabase.h"
 
@@ -210,6 +211,18 @@ private slots:
                                 "李 四,,1234,北京，东城\"区\",𠀀,\r\n"
                                 "张三,100000,示例商贸有限公司,北京市东城区示例路1号,示例地址,\r\n"
                                 "张三,100000,示例商贸有限公司,北京市东城区示例路1号,示例地址,\r\n"));
+
+        // A write that fails part way (the disk fills up) leaves the file the
+        // user chose to overwrite as it was, with nothing beside it.
+        writeBytes(QStringLiteral("keep.csv"), "an earlier export");
+        const QStringList before = FileFaults::names();
+        {
+            FileSizeLimit full(64);
+            QVERIFY_THROWS_EXCEPTION(EFileError, shuju->Query2CSV(q, QStringLiteral("keep.csv")));
+        }
+        QCOMPARE(readBytes(QStringLiteral("keep.csv")), QByteArray("an earlier export"));
+        QCOMPARE(FileFaults::names(), before);
+        QVERIFY(!q->ControlsDisabled());
 
         // A file that cannot be created: the error names it, controls are on again.
         const QString bad = m_dir->file(QStringLiteral("no/dir/out.csv"));
