@@ -1,9 +1,7 @@
 #include "core/TreeFillThrd.h"
 
 #include "platform/data/EDatabaseError.h"
-#include "platform/data/SqlStatement.h"
 #include "platform/data/TFDConnection.h"
-#include "platform/data/TField.h"
 #include "platform/ui/Guard.h"
 
 #include <QTreeWidget>
@@ -81,12 +79,15 @@ void TTreeFill::run()
     try {
         // The whole read holds the connection's lock, so no statement of the
         // interface thread comes in between.
-        std::lock_guard<std::recursive_mutex> lock(Conn->mutex());
-        QSet<int> seen{0};
-        LoadChildren(Conn->handle(), 0, -1, rows, seen);
+        TTreeRows table;
+        {
+            std::lock_guard<std::recursive_mutex> lock(Conn->mutex());
+            table.read(Conn->handle(), TableName, FieldIndex, FieldPID, FieldCaption);
+        }
+        LoadChildren(table, rows);
         complete = true;
     } catch (...) {
-        // The rows read so far are still shown; the view is not expanded.
+        // The root alone is shown, not expanded.
     }
     {
         std::lock_guard<std::mutex> lock(m_result->lock);
@@ -97,33 +98,32 @@ void TTreeFill::run()
     m_bodyDone.store(true, std::memory_order_release);
 }
 
-// Reads the children of the row with id p depth first: each row is followed
-// by the rows below it. The statement of a row stays open while the rows
-// below it are read.
-void TTreeFill::LoadChildren(sqlite3 *db, int p, int parentRow, std::vector<Row> &rows,
-                             QSet<int> &seen)
+// Puts the rows below the root in depth-first order: each row is followed
+// by the rows below it, then by its next sibling; siblings keep the table's
+// order. A row whose id was met already (a parent chain that loops back)
+// is left out. The walk keeps its own stack, so any depth is safe.
+void TTreeFill::LoadChildren(const TTreeRows &table, std::vector<Row> &rows)
 {
-    SqlStatement st(db, QStringLiteral("Select * from ") + TableName + QStringLiteral(" where ")
-                            + FieldPID + QStringLiteral(" =") + QString::number(p));
-    int idCol = -1;
-    int captionCol = -1;
-    for (int c = 0; c < st.columnCount(); ++c) {
-        const QString name = st.columnName(c);
-        if (idCol < 0 && name.compare(FieldIndex, Qt::CaseInsensitive) == 0)
-            idCol = c;
-        if (captionCol < 0 && name.compare(FieldCaption, Qt::CaseInsensitive) == 0)
-            captionCol = c;
-    }
-    if (idCol < 0 || captionCol < 0)
-        throw EDatabaseError(QStringLiteral("字段不存在"));
-    while (st.step()) {
-        const int index = int(st.value(idCol).toLongLong());
-        // A row that leads back to one already shown would repeat forever.
-        if (seen.contains(index))
+    struct Level {
+        const std::vector<int> *children;
+        size_t next;
+        int row;   // position of the parent row in 'rows'; -1 for the root
+    };
+    QSet<int> seen{0};
+    std::vector<Level> stack{{&table.childrenOf(0), 0, -1}};
+    while (!stack.empty()) {
+        Level &level = stack.back();
+        if (level.next == level.children->size()) {
+            stack.pop_back();
             continue;
-        seen.insert(index);
-        rows.push_back(Row{parentRow, index, TField::textOf(st.value(captionCol))});
-        LoadChildren(db, index, int(rows.size()) - 1, rows, seen);
+        }
+        const TTreeRows::Row &r = table.rows()[size_t((*level.children)[level.next++])];
+        if (seen.contains(r.index))
+            continue;
+        seen.insert(r.index);
+        const int parent = level.row;
+        rows.push_back(Row{parent, r.index, r.caption});
+        stack.push_back(Level{&table.childrenOf(r.index), 0, int(rows.size()) - 1});
     }
 }
 
@@ -148,18 +148,27 @@ void TTreeFill::build(QTreeWidget *view, quint64 token, const TNodeData &root,
     rootNode->setIcon(0, TTreeUtils::rootIcon());
     const QIcon icon = TTreeUtils::nodeIcon();
     std::vector<QTreeWidgetItem *> nodes;
+    std::vector<int> depth;
     nodes.reserve(rows.size());
+    depth.reserve(rows.size());
+    int deepest = 0;
     for (const Row &r : rows) {
         QTreeWidgetItem *parent = r.parent < 0 ? rootNode : nodes[size_t(r.parent)];
         auto *node = new QTreeWidgetItem(parent);
         TTreeUtils::attachData(node, r.index, r.caption);
         node->setIcon(0, icon);
         nodes.push_back(node);
+        depth.push_back(r.parent < 0 ? 1 : depth[size_t(r.parent)] + 1);
+        deepest = std::max(deepest, depth.back());
     }
 
-    view->clear();
+    TTreeUtils::clearView(view);
     view->addTopLevelItem(rootNode);
-    if (complete)
-        view->expandAll();
+    if (complete) {
+        if (deepest <= kMaxExpanded)
+            view->expandAll();
+        else
+            view->expandToDepth(kMaxExpanded - 1);
+    }
     view->setProperty(kBuilt, token);
 }

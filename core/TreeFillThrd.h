@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TreeRows.h"
 #include "core/TreeUtils.h"
 
 #include <QPointer>
@@ -9,12 +10,13 @@
 
 class QTreeWidget;
 class TFDConnection;
-struct sqlite3;
 
 // Rebuilds a tree view from a table whose rows form a tree through a parent
 // column. The rows are read on this thread, on the one shared connection
 // under its lock; the nodes are built on the interface thread once the rows
-// are in. A newer fill of the same view supersedes an older one, whose rows
+// are in. Trees of any depth are walked without recursion; the view expands
+// its first kMaxExpanded levels (real trees are a few levels deep; the
+// view's own layout recurses once per expanded level). A newer fill of the same view supersedes an older one, whose rows
 // are then dropped. The object starts at once and releases itself; nothing
 // waits for it.
 class TTreeFill : public QThread
@@ -34,6 +36,8 @@ public:
     TFDConnection *Conn;
     PNodeData Ptr;              // the root's record; owned, copied into the root node
 
+    static const int kMaxExpanded = 1000;
+
     // True while the latest fill started on the view has not built its nodes.
     static bool isFilling(const QTreeWidget *view);
     // Fills whose thread body has not ended yet, of all views.
@@ -50,8 +54,7 @@ private:
     };
     struct Result;
 
-    void LoadChildren(sqlite3 *db, int p, int parentRow, std::vector<Row> &rows,
-                      QSet<int> &seen);
+    static void LoadChildren(const TTreeRows &table, std::vector<Row> &rows);
     static void build(QTreeWidget *view, quint64 token, const TNodeData &root,
                       Result &result);
 

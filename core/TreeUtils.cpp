@@ -1,11 +1,13 @@
 #include "core/TreeUtils.h"
 
 #include "core/TreeFillThrd.h"
+#include "core/TreeRows.h"
 #include "platform/data/EDatabaseError.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 
 #include <QSet>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <mutex>
@@ -123,13 +125,95 @@ int TTreeUtils::GetMaxIndex() const
 
 bool TTreeUtils::IsInSubTree(QTreeWidgetItem *Node, int PID) const
 {
-    for (int i = 0; i < Node->childCount(); ++i) {
-        QTreeWidgetItem *child = Node->child(i);
-        const PNodeData d = nodeData(child);
-        if ((d && d->Index == PID) || IsInSubTree(child, PID))
-            return true;
+    std::vector<QTreeWidgetItem *> todo{Node};
+    while (!todo.empty()) {
+        QTreeWidgetItem *node = todo.back();
+        todo.pop_back();
+        for (int i = 0; i < node->childCount(); ++i) {
+            QTreeWidgetItem *child = node->child(i);
+            const PNodeData d = nodeData(child);
+            if (d && d->Index == PID)
+                return true;
+            todo.push_back(child);
+        }
     }
     return false;
+}
+
+// The nodes go deepest first, each taken from its parent as the parent's
+// last child, so that no step walks more than the one node.
+static void releaseDetached(QTreeWidgetItem *node)
+{
+    std::vector<QTreeWidgetItem *> path{node};
+    while (!path.empty()) {
+        QTreeWidgetItem *n = path.back();
+        if (n->childCount() > 0) {
+            path.push_back(n->child(n->childCount() - 1));
+            continue;
+        }
+        path.pop_back();
+        if (QTreeWidgetItem *parent = n->parent())
+            parent->takeChild(parent->childCount() - 1);
+        delete n;
+    }
+}
+
+void TTreeUtils::removeNode(QTreeWidgetItem *node)
+{
+    if (QTreeWidget *view = node->treeWidget()) {
+        // Collapsed, the view forgets the nodes below it before they go;
+        // expanded, it would go through them all at every step.
+        std::vector<QTreeWidgetItem *> todo{node};
+        while (!todo.empty()) {
+            QTreeWidgetItem *n = todo.back();
+            todo.pop_back();
+            if (n->childCount() == 0)
+                continue;
+            if (n->isExpanded())
+                view->collapseItem(n);
+            for (int i = 0; i < n->childCount(); ++i)
+                todo.push_back(n->child(i));
+        }
+        if (QTreeWidgetItem *parent = node->parent())
+            parent->takeChild(parent->indexOfChild(node));
+        else
+            view->takeTopLevelItem(view->indexOfTopLevelItem(node));
+    }
+    releaseDetached(node);
+}
+
+void TTreeUtils::clearView(QTreeWidget *view)
+{
+    // The view deletes its nodes one level inside the other. The nodes
+    // below a collapsed node are not on screen: they are taken off first,
+    // quietly (the view is emptied as a whole right after), and released
+    // here without recursion, so the view never goes deeper than it shows.
+    std::vector<QTreeWidgetItem *> hidden;
+    std::vector<QTreeWidgetItem *> todo;
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+        todo.push_back(view->topLevelItem(i));
+    while (!todo.empty()) {
+        QTreeWidgetItem *n = todo.back();
+        todo.pop_back();
+        if (n->childCount() == 0)
+            continue;
+        if (n->isExpanded()) {
+            for (int i = 0; i < n->childCount(); ++i)
+                todo.push_back(n->child(i));
+        } else {
+            hidden.push_back(n);
+        }
+    }
+    std::vector<QTreeWidgetItem *> loose;
+    {
+        const QSignalBlocker quiet(view->model());
+        for (QTreeWidgetItem *n : hidden)
+            for (QTreeWidgetItem *child : n->takeChildren())
+                loose.push_back(child);
+    }
+    view->clear();
+    for (QTreeWidgetItem *n : loose)
+        releaseDetached(n);
 }
 
 bool TTreeUtils::insertNode(const QString &ACaption, QTreeWidgetItem *ANode, bool asChild)
@@ -208,32 +292,37 @@ bool TTreeUtils::ModifyNodePID(int PID, QTreeWidgetItem *Node)
 }
 
 // Deletes the rows below row n, each after the rows below it, then row n.
-// Stops at the first delete that fails.
-void TTreeUtils::DeleteSubTree(int n, QString &outcome, bool &ok, QSet<int> &seen)
+// Stops at the first delete that fails. The rows are read in one pass and
+// walked with a stack of their own, so a chain of any depth is safe.
+void TTreeUtils::DeleteSubTree(int n, QString &outcome, bool &ok)
 {
-    seen.insert(n);
-    TFDQuery children;
-    children.setConnection(Conn);
-    children.Open(QStringLiteral("select * from ") + TableName + QStringLiteral(" where PID = ")
-                  + QString::number(n));
-    const int idCol = children.fieldIndex(FieldIndex);
-    if (idCol < 0)
-        throw EDatabaseError(QStringLiteral("字段 %1 不存在").arg(FieldIndex));
-    QList<int> ids;
-    for (int r = 0; r < children.RecordCount(); ++r)
-        ids << int(children.value(r, idCol).toLongLong());
-    children.Close();
+    TTreeRows table;
+    table.read(Conn->handle(), TableName, FieldIndex, FieldPID);
 
-    for (int id : ids) {
-        if (seen.contains(id))
-            continue;   // parents that loop back
-        DeleteSubTree(id, outcome, ok, seen);
+    struct Level {
+        int id;
+        const std::vector<int> *children;
+        size_t next;
+    };
+    QSet<int> seen{n};
+    std::vector<Level> stack{{n, &table.childrenOf(n), 0}};
+    while (!stack.empty()) {
+        Level &level = stack.back();
+        if (level.next < level.children->size()) {
+            const int id = table.rows()[size_t((*level.children)[level.next++])].index;
+            if (seen.contains(id))
+                continue;   // parents that loop back
+            seen.insert(id);
+            stack.push_back(Level{id, &table.childrenOf(id), 0});
+            continue;
+        }
+        ok = RunSQL(QStringLiteral("Delete from ") + TableName + QStringLiteral(" where ")
+                        + FieldIndex + QStringLiteral(" = ") + QString::number(level.id),
+                    QString(), outcome);
         if (!ok)
             return;
+        stack.pop_back();
     }
-    ok = RunSQL(QStringLiteral("Delete from ") + TableName + QStringLiteral(" where ")
-                    + FieldIndex + QStringLiteral(" = ") + QString::number(n),
-                QString(), outcome);
 }
 
 bool TTreeUtils::DeleteTree(QTreeWidgetItem *Node)
@@ -253,12 +342,11 @@ bool TTreeUtils::DeleteTree(QTreeWidgetItem *Node)
     std::lock_guard<std::recursive_mutex> lock(Conn->mutex());
     QString outcome;
     bool ok = true;
-    QSet<int> seen;
     const bool own = !Conn->InTransaction();
     if (own)
         Conn->StartTransaction();
     try {
-        DeleteSubTree(d->Index, outcome, ok, seen);
+        DeleteSubTree(d->Index, outcome, ok);
     } catch (...) {
         if (own)
             Conn->Rollback();
@@ -279,7 +367,7 @@ bool TTreeUtils::DeleteTree(QTreeWidgetItem *Node)
             return false;
         }
     }
-    delete Node;
+    removeNode(Node);
     refillIfFilling();
     return true;
 }

@@ -68,12 +68,18 @@ public:
     // "selected" image while selected. Interface thread only.
     static QIcon rootIcon();
     static QIcon nodeIcon();
+    // Removes a node with all nodes below it from its view and releases
+    // them, collapsed first and without recursion, so that a subtree of any
+    // depth goes at once.
+    static void removeNode(QTreeWidgetItem *node);
+    // Removes every node of a view the same way.
+    static void clearView(QTreeWidget *view);
 
 private:
     bool RunSQL(const QString &sql, const QString &caption, QString &outcome);
     int GetMaxIndex() const;
     bool IsInSubTree(QTreeWidgetItem *Node, int PID) const;
-    void DeleteSubTree(int n, QString &outcome, bool &ok, QSet<int> &seen);
+    void DeleteSubTree(int n, QString &outcome, bool &ok);
     QTreeWidgetItem *selectedNode() const;
     QTreeWidgetItem *firstNode() const;
     bool insertNode(const QString &ACaption, QTreeWidgetItem *ANode, bool asChild);

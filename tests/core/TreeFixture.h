@@ -139,3 +139,41 @@ struct TreeDb {
         return n;
     }
 };
+
+// A view and a helper of their own (without the model tester, which walks
+// the whole model at every change) on a table of n rows that form one
+// chain: row 1 below the root, each further row below the one before.
+struct DeepChain {
+    TreeDb &db;
+    QTreeWidget view;
+    TTreeUtils helper;
+    explicit DeepChain(TreeDb &d, int n)
+        : db(d),
+          helper(&view, &d.conn, QStringLiteral("kuaidname"), QStringLiteral("ID"),
+                 QStringLiteral("PID"), QStringLiteral("Caption"), QStringLiteral("快递"))
+    {
+        db.conn.StartTransaction();
+        db.exec(QStringLiteral("delete from kuaidname"));
+        for (int id = 1; id <= n; ++id)
+            db.conn.ExecSQL(QStringLiteral("insert into kuaidname (Id,PID,CAPTION) values(:1,:2,:3)"),
+                            {id, id - 1, QStringLiteral("链%1").arg(id)});
+        db.conn.Commit();
+    }
+    bool fill()
+    {
+        helper.FillTree();
+        QElapsedTimer t;
+        t.start();
+        while (TTreeFill::isFilling(&view) && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return !TTreeFill::isFilling(&view) && TreeDb::waitIdle();
+    }
+    // The node at this depth below the root (the root is depth 0).
+    QTreeWidgetItem *at(int depth) const
+    {
+        QTreeWidgetItem *n = view.topLevelItem(0);
+        for (int i = 0; n && i < depth; ++i)
+            n = n->childCount() > 0 ? n->child(0) : nullptr;
+        return n;
+    }
+};

@@ -101,6 +101,49 @@ private slots:
         QVERIFY(allExpanded(db.view.topLevelItem(0)));
     }
 
+    // A parent chain 50,000 rows deep fills the view whole; the first
+    // thousand levels are expanded, the rest stays collapsed, and filling
+    // again replaces it.
+    void deepChain()
+    {
+        TreeDb db;
+        DeepChain chain(db, 50000);
+        QVERIFY(chain.fill());
+        int nodes = 0;
+        for (QTreeWidgetItemIterator it(&chain.view); *it; ++it)
+            ++nodes;
+        QCOMPARE(nodes, 50001);
+        QTreeWidgetItem *last = chain.at(50000);
+        QVERIFY(last);
+        QCOMPARE(TTreeUtils::nodeData(last)->Index, 50000);
+        QCOMPARE(last->text(0), QStringLiteral("链50000"));
+        QVERIFY(chain.at(999)->isExpanded());
+        QVERIFY(!chain.at(1000)->isExpanded());
+        QVERIFY(!chain.at(40000)->isExpanded());
+        chain.view.resize(300, 400);
+        chain.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chain.view));
+        chain.view.scrollToBottom();
+        QCoreApplication::processEvents();
+
+        db.exec(QStringLiteral("delete from kuaidname where Id > 3"));
+        QVERIFY(chain.fill());
+        QCOMPARE(chain.view.topLevelItem(0)->childCount(), 1);
+        QVERIFY(chain.at(3));
+        QVERIFY(!chain.at(4));
+        QVERIFY(allExpanded(chain.view.topLevelItem(0)));
+
+        // The same under the model tester, with a chain just deeper than
+        // the expanded levels, filled over a view that holds one.
+        DeepChain(db, 1500);
+        QVERIFY(db.fill());
+        QVERIFY(db.fill());
+        QCOMPARE(db.nodeCount(), 1501);
+        db.exec(QStringLiteral("delete from kuaidname where Id > 1200"));
+        QVERIFY(db.fill());
+        QCOMPARE(db.nodeCount(), 1201);
+    }
+
     void failedReadShowsTheRootUnexpanded()
     {
         TreeDb db;

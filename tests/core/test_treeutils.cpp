@@ -301,6 +301,56 @@ private slots:
         QCOMPARE(db.rows(), QStringList({"3:0:申通", "5:3:韵达"}));
     }
 
+    // A chain 50,000 rows deep: a move onto its end is refused as a move
+    // onto a node below; deleting a node near the top takes every row
+    // below it and its nodes at once.
+    void deepChain()
+    {
+        TreeDb db;
+        DeepChain chain(db, 50000);
+        QVERIFY(chain.fill());
+        QVERIFY(!chain.helper.ModifyNodePID(50000, chain.at(2)));
+        QVERIFY(chain.helper.ModifyNodePID(0, chain.at(2)));
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(chain.helper.DeleteTree(chain.at(2)));
+        QCOMPARE(TestDatabase::scalar(db.conn, QStringLiteral("select group_concat(Id) from kuaidname")).toString(),
+                 QStringLiteral("1"));
+        QCOMPARE(chain.view.topLevelItem(0)->childCount(), 1);
+        QCOMPARE(chain.at(1)->childCount(), 0);
+        QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
+    }
+
+    // The subtree delete follows the parent column the helper was made
+    // with: here "UpId", beside a "PID" column that means nothing.
+    void deleteFollowsTheConfiguredParentColumn()
+    {
+        TreeDb db;
+        db.exec(QStringLiteral("create table fenlei (Id integer PRIMARY KEY AUTOINCREMENT, UpId integer, "
+                               "PID integer, Caption string(10))"));
+        // 快递0[甲1[乙2[丙3]],丁4]; PID points elsewhere on purpose.
+        db.exec(QStringLiteral("insert into fenlei values(1, 0, 4, '甲')"));
+        db.exec(QStringLiteral("insert into fenlei values(2, 1, 0, '乙')"));
+        db.exec(QStringLiteral("insert into fenlei values(3, 2, 1, '丙')"));
+        db.exec(QStringLiteral("insert into fenlei values(4, 0, 2, '丁')"));
+        QTreeWidget view;
+        TTreeUtils helper(&view, &db.conn, QStringLiteral("fenlei"), QStringLiteral("Id"),
+                          QStringLiteral("UpId"), QStringLiteral("Caption"), QStringLiteral("快递"));
+        helper.FillTree();
+        QElapsedTimer t;
+        t.start();
+        while (TTreeFill::isFilling(&view) && t.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QVERIFY(TreeDb::waitIdle());
+        QCOMPARE(TreeDb::shape(view.topLevelItem(0)), QStringLiteral("快递0[甲1[乙2[丙3]],丁4]"));
+
+        QTreeWidgetItem *first = view.topLevelItem(0)->child(0);
+        QVERIFY(helper.DeleteTree(first));
+        QCOMPARE(TestDatabase::scalar(db.conn, QStringLiteral("select group_concat(Id) from fenlei")).toString(),
+                 QStringLiteral("4"));
+        QCOMPARE(TreeDb::shape(view.topLevelItem(0)), QStringLiteral("快递0[丁4]"));
+    }
+
     void deletingTheRootIsRefused()
     {
         TreeDb db;
