@@ -1,6 +1,7 @@
 #include "platform/data/AnsiCodec.h"
 #include "platform/data/EFileError.h"
 #include "platform/data/TIniFile.h"
+#include "support/FileFaults.h"
 #include "support/TempWorkDir.h"
 
 #include <QFile>
@@ -87,6 +88,27 @@ private slots:
         } catch (const EFileError &e) {
             QVERIFY(e.message().contains(file));
         }
+    }
+
+    // A write that fails part way (the disk fills up) raises its error and
+    // leaves the settings as they were.
+    void failingWriteKeepsTheOldFile()
+    {
+        TempWorkDir dir;
+        const QString file = dir.file(QStringLiteral("zelqon.ini"));
+        TIniFile ini(file);
+        ini.WriteString(QStringLiteral("打印"), QStringLiteral("针打"), QStringLiteral("EPSON LQ-630K"));
+        const QByteArray before = bytesOf(file);
+        {
+            FileSizeLimit full(before.size());
+            QVERIFY_THROWS_EXCEPTION(EFileError,
+                                     ini.WriteString(QStringLiteral("title"), QStringLiteral("font-name"),
+                                                     QStringLiteral("微软雅黑")));
+        }
+        QCOMPARE(bytesOf(file), before);
+        QCOMPARE(FileFaults::names(dir.path()), QStringList{QStringLiteral("zelqon.ini")});
+        QCOMPARE(ini.ReadString(QStringLiteral("打印"), QStringLiteral("针打"), QString()),
+                 QStringLiteral("EPSON LQ-630K"));
     }
 };
 
