@@ -60,6 +60,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <malloc.h>
 #include <cstdio>
 #include <vector>
 
@@ -184,7 +185,7 @@ void openList(const QString &dir)
     maindy->PageControl1->setCurrentWidget(maindy->ts1);
     maindy->FontDialog1.Font = fieldFont();
     QCoreApplication::processEvents();
-    if (shuju->FDQuery8->RecordCount() == 0)
+    if (shuju->FDQuery8->FetchedCount() == 0)
         std::fprintf(stderr, "the list is not shown\n");
 }
 
@@ -281,11 +282,9 @@ int preview(const QString &dir)
 {
     ScriptedDialogs dialogs;
     openList(dir);
-    const int rows = shuju->FDQuery8->RecordCount();
     QCoreApplication::processEvents();
-    const long before = rssKb();
 
-    // "打印快递单" to the first page on screen.
+    // "打印快递单" to the first page on screen, the list as the grid left it.
     QElapsedTimer t;
     t.start();
     maindy->btndayin->click();
@@ -295,12 +294,24 @@ int preview(const QString &dir)
         QCoreApplication::processEvents();
     const double first = t.nsecsElapsed() / 1e6;
     const int pagesAtFirstPaint = form->report()->PageCount();
-
-    // Every page there: the preview's memory beyond the list.
     t.restart();
     while (shuju->RMReport1->Preparation() && !shuju->RMReport1->Preparation()->done())
         QCoreApplication::processEvents();
     const double rest = t.nsecsElapsed() / 1e6;
+
+    // Again, with every row of the list read: the preview's memory beyond it.
+    const int rows = shuju->FDQuery8->RecordCount();
+    form->close();
+    shuju->RMReport1->Pages.Clear();
+    shuju->RMReport1->PrepareReport();   // lets go of the first preview's pages
+    QCoreApplication::processEvents();
+    malloc_trim(0);                      // and hands their memory back
+    const long before = rssKb();
+    maindy->btndayin->click();
+    form = shuju->RMReport1->PreviewForm();
+    form->resize(1000, 700);
+    while (shuju->RMReport1->Preparation() && !shuju->RMReport1->Preparation()->done())
+        QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     const long after = rssKb();
 

@@ -194,7 +194,7 @@ void TRMPreparation::place(int layout, double dy, const std::vector<Binding> &bi
         QString text;
         if (b.column >= 0 && b.query) {
             const int r = b.query == query ? row : b.query->RecNo();
-            if (r >= 0 && r < b.query->RecordCount())
+            if (r >= 0 && r < b.query->FetchedCount())
                 text = TField::textOf(b.query->value(r, b.column));
         }
         m_out->values.append(text);
@@ -229,8 +229,10 @@ bool TRMPreparation::step(int msecs, int pages)
         }
         const BandPlan &band = plan.bands[m_band];
         TFDQuery *q = band.query;
-        const int rows = q && q->Active() ? q->RecordCount() : 0;
-        if (m_row >= rows) {
+        // The rows are read from the data set as the pages need them.
+        if (q && q->Active() && m_row >= q->FetchedCount() && !q->SourceEOF())
+            q->FetchNext();
+        if (!q || !q->Active() || m_row >= q->FetchedCount()) {
             ++m_band;
             m_row = 0;
             continue;

@@ -20,7 +20,7 @@ QString TRMRowSource::value(int row, int slot) const
     if (!m_query || slot < 0 || slot >= slotCount())
         return QString();
     const int column = m_columns[size_t(slot)];
-    if (column < 0 || row < 0 || row >= m_query->RecordCount() || column >= m_query->FieldCount())
+    if (column < 0 || row < 0 || row >= m_query->FetchedCount() || column >= m_query->FieldCount())
         return QString();
     return TField::textOf(m_query->value(row, column));
 }
