@@ -766,6 +766,8 @@ void TFDQuery::LoadFromFile(const QString &AFileName, TFDStorageFormat)
         m_tables << QString();
     }
     m_rows = std::move(c.rows);
+    m_dbRows = m_rows.rowCount();   // every row is there: nothing is left to read
+    m_sourceEof = true;
     m_state = dsBrowse;
     m_row = RecordCount() > 0 ? 0 : -1;
     m_bof = true;
