@@ -352,13 +352,15 @@ void TRMPreparedReport::SaveToFile(const QString &fileName) const
         s << copy.papers << copy.layouts << copy.pictures << copy.pages << all
           << copy.missingFields;
     }
+    // Unbuffered, so that a failing write is seen before the file is put
+    // in place: a buffered save file can commit a cut-off file.
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw std::runtime_error(QStringLiteral("无法写入文件 %1").arg(fileName).toStdString());
     QDataStream s(&f);
     s.writeRawData(kMagic, 8);
     s << kVersion << qCompress(body, 1);
-    if (!f.commit())
+    if (s.status() != QDataStream::Ok || f.error() != QFileDevice::NoError || !f.commit())
         throw std::runtime_error(QStringLiteral("无法写入文件 %1").arg(fileName).toStdString());
 }
 

@@ -1,3 +1,4 @@
+#include "support/FileFaults.h"
 #include "platform/report/TRMDBDataSet.h"
 #include "platform/report/TRMDesignItem.h"
 #include "platform/report/TRMDesigner.h"
@@ -542,6 +543,32 @@ private slots:
         TRMPreparedReport loaded;
         loaded.LoadFromFile(file);
         QVERIFY(loaded == before);
+    }
+
+    // A save that runs out of disk raises and keeps the file it was to
+    // replace.
+    void failedSaveKeepsTheOldFile()
+    {
+        Fixture fx(3);
+        fx.build();
+        auto pages = fx.report.PrepareReport();
+        const QString file = fx.dir.file(QStringLiteral("old.rmp"));
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the report saved before");
+        }
+        bool raised = false;
+        {
+            FileSizeLimit full(64);
+            try {
+                pages->SaveToFile(file);
+            } catch (const std::exception &) {
+                raised = true;
+            }
+        }
+        QVERIFY(raised);
+        QCOMPARE(FileFaults::bytes(file), QByteArray("the report saved before"));
     }
 
     void savedReportLoadsBackToTheSamePages()
