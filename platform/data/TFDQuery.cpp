@@ -744,7 +744,10 @@ void TFDQuery::SaveToFile(const QString &AFileName, TFDStorageFormat)
     QSaveFile out(AFileName);
     if (!out.open(QIODevice::WriteOnly))
         throw EFileError(QStringLiteral("无法创建文件 \"%1\"：%2").arg(AFileName, out.errorString()));
-    if (!TFDStanStorageXML::Save(*this, out) || !out.commit())
+    // The last buffered bytes are written and checked before the file is
+    // put in place: a failing final flush must not commit a cut-off file.
+    if (!TFDStanStorageXML::Save(*this, out) || !out.flush() || out.error() != QFileDevice::NoError
+        || !out.commit())
         throw EFileError(QStringLiteral("无法写入文件 \"%1\"：%2").arg(AFileName, out.errorString()));
 }
 

@@ -219,11 +219,21 @@ private slots:
         QCOMPARE(typedRows(q), (QStringList{QStringLiteral("i:1 | s:甲"), QStringLiteral("s:2 | null")}));
     }
 
-    // A write that fails half-way leaves the file that was there whole.
+    // A write that fails half-way, or only when the last buffered bytes go
+    // out, leaves the file that was there whole.
+    void failingSaveKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("extraRows");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("half-way") << 200 << 8192;
+        QTest::newRow("in the last buffer") << 0 << 256;
+    }
     void failingSaveKeepsTheOldFile()
     {
+        QFETCH(int, extraRows);
+        QFETCH(int, limit);
         fillFixture();
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < extraRows; ++i)
             m_conn->ExecSQL(QStringLiteral("insert into t (v, w) values(:1, :2)"),
                             {QStringLiteral("很长的地址").repeated(20), QVariant(i)});
         TFDQuery q;
@@ -235,7 +245,7 @@ private slots:
         struct rlimit saved;
         getrlimit(RLIMIT_FSIZE, &saved);
         struct rlimit small = saved;
-        small.rlim_cur = 8192;            // the new file would be far larger
+        small.rlim_cur = rlim_t(limit);   // the new file would be larger
         std::signal(SIGXFSZ, SIG_IGN);
         setrlimit(RLIMIT_FSIZE, &small);
         bool failed = false;
