@@ -1,6 +1,7 @@
 #include "AddressBookFixture.h"
 
 #include "platform/data/AnsiCodec.h"
+#include "support/FileBytes.h"
 
 #include <QAction>
 #include <QProcess>
@@ -13,19 +14,6 @@
 using F = AddressBookFixture;
 
 namespace {
-
-QByteArray readBytes(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &name, const QByteArray &bytes)
-{
-    QFile f(name);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
 
 const char *const kAddressRows = "select Id, kehuID, shname, gongsi, diqu, youbian, phone, TEL, address, beizu, "
                                  "typeof(youbian) from kehuaddress order by Id";

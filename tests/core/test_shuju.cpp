@@ -14,6 +14,7 @@
 #include "platform/report/TRMReportPage.h"
 #include "resources/Resources.h"
 #include "support/FileFaults.h"
+#include "support/FileBytes.h"
 #include "support/TempWorkDir.h"
 #include "support/TestDatabase.h"
 
@@ -23,19 +24,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray readBytes(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &name, const QByteArray &bytes)
-{
-    QFile f(name);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
 
 QByteArray utf16(const QString &text, QStringEncoder::Encoding e)
 {

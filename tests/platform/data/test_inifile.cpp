@@ -1,6 +1,7 @@
 #include "platform/data/AnsiCodec.h"
 #include "platform/data/EFileError.h"
 #include "platform/data/TIniFile.h"
+#include "support/FileBytes.h"
 #include "support/FileFaults.h"
 #include "support/TempWorkDir.h"
 
@@ -11,19 +12,6 @@
 class TestIniFile : public QObject
 {
     Q_OBJECT
-
-    static QByteArray bytesOf(const QString &name)
-    {
-        QFile f(name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    static void writeBytes(const QString &name, const QByteArray &bytes)
-    {
-        QFile f(name);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
 
 private slots:
     void missingFileSectionOrKeyReadsEmpty()
@@ -52,8 +40,8 @@ private slots:
         // file in the system code page with CR LF line ends.
         const QString expected = QStringLiteral(
             "[title]\r\nFONT-NAME=黑体\r\nFont-Size=9\r\n[打印]\r\n针打=映美 FP-312K\r\n");
-        QCOMPARE(AnsiCodec::decode(bytesOf(file)), expected);
-        QVERIFY(bytesOf(file).contains(QByteArray("[\xB4\xF2\xD3\xA1]\r\n\xD5\xEB\xB4\xF2=")));
+        QCOMPARE(AnsiCodec::decode(readBytes(file)), expected);
+        QVERIFY(readBytes(file).contains(QByteArray("[\xB4\xF2\xD3\xA1]\r\n\xD5\xEB\xB4\xF2=")));
         QCOMPARE(ini.ReadString(QStringLiteral("title"), QStringLiteral("font-name"), QString()), QStringLiteral("黑体"));
         QCOMPARE(ini.ReadString(QStringLiteral("打印"), QStringLiteral("针打"), QString()), QStringLiteral("映美 FP-312K"));
         QVERIFY(!QFile::exists(file + QStringLiteral(".tmp")));
@@ -72,7 +60,7 @@ private slots:
         QCOMPARE(ini.ReadString(QStringLiteral("title"), QStringLiteral("font-color"), QString()), QStringLiteral("-16777208"));
         QCOMPARE(ini.ReadString(QStringLiteral("打印"), QStringLiteral("针打"), QString()), QStringLiteral("EPSON"));
         ini.WriteString(QStringLiteral("title"), QStringLiteral("font-style"), QStringLiteral("1"));
-        QCOMPARE(AnsiCodec::decode(bytesOf(file)),
+        QCOMPARE(AnsiCodec::decode(readBytes(file)),
                  QStringLiteral("; settings\r\n[ title ]\r\nfont-name = 宋体\r\nfont-color=-16777208\r\n"
                                 "font-style=1\r\n\r\n[打印]\r\n针打=\"EPSON\"\r\n"));
     }
@@ -98,14 +86,14 @@ private slots:
         const QString file = dir.file(QStringLiteral("zelqon.ini"));
         TIniFile ini(file);
         ini.WriteString(QStringLiteral("打印"), QStringLiteral("针打"), QStringLiteral("EPSON LQ-630K"));
-        const QByteArray before = bytesOf(file);
+        const QByteArray before = readBytes(file);
         {
             FileSizeLimit full(before.size());
             QVERIFY_THROWS_EXCEPTION(EFileError,
                                      ini.WriteString(QStringLiteral("title"), QStringLiteral("font-name"),
                                                      QStringLiteral("微软雅黑")));
         }
-        QCOMPARE(bytesOf(file), before);
+        QCOMPARE(readBytes(file), before);
         QCOMPARE(FileFaults::names(dir.path()), QStringList{QStringLiteral("zelqon.ini")});
         QCOMPARE(ini.ReadString(QStringLiteral("打印"), QStringLiteral("针打"), QString()),
                  QStringLiteral("EPSON LQ-630K"));

@@ -1,6 +1,7 @@
 #include "platform/data/EFileError.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
+#include "support/FileBytes.h"
 #include "support/TempWorkDir.h"
 #include "support/TestDatabase.h"
 
@@ -10,19 +11,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray readBytes(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &name, const QByteArray &bytes)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // A value with its storage class, so that 1 and "1" and NULL and "" differ.
 QString typed(const QVariant &v)
