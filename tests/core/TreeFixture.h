@@ -9,6 +9,7 @@
 #include "resources/Resources.h"
 #include "support/TempWorkDir.h"
 #include "support/TestDatabase.h"
+#include "support/TreeFillWait.h"
 
 #include <QAbstractItemModelTester>
 #include <QTreeWidget>
@@ -37,14 +38,7 @@ struct TreeDb {
     ~TreeDb() { waitIdle(); }
 
     // Waits until no fill of any view is still reading.
-    static bool waitIdle()
-    {
-        QElapsedTimer t;
-        t.start();
-        while (TTreeFill::running() > 0 && t.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return TTreeFill::running() == 0;
-    }
+    static bool waitIdle() { return waitTreeFillIdle(); }
 
     // Fills the view and waits until the nodes are built.
     bool fill()
@@ -53,14 +47,7 @@ struct TreeDb {
         return waitFilled();
     }
 
-    bool waitFilled()
-    {
-        QElapsedTimer t;
-        t.start();
-        while (TTreeFill::isFilling(&view) && t.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return !TTreeFill::isFilling(&view) && waitIdle();
-    }
+    bool waitFilled() { return waitTreeFilled(&view); }
 
     void exec(const QString &sql) { conn.ExecSQL(sql); }
 
@@ -162,11 +149,7 @@ struct DeepChain {
     bool fill()
     {
         helper.FillTree();
-        QElapsedTimer t;
-        t.start();
-        while (TTreeFill::isFilling(&view) && t.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return !TTreeFill::isFilling(&view) && TreeDb::waitIdle();
+        return waitTreeFilled(&view, 60000);
     }
     // The node at this depth below the root (the root is depth 0).
     QTreeWidgetItem *at(int depth) const

@@ -16,6 +16,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempWorkDir.h"
 #include "support/TestDatabase.h"
+#include "support/TreeFillWait.h"
 
 #include <QFile>
 #include <QLabel>
@@ -87,23 +88,9 @@ struct DesignerRun {
                > 0;
     }
 
-    static bool waitIdle()
-    {
-        QElapsedTimer t;
-        t.start();
-        while (TTreeFill::running() > 0 && t.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return TTreeFill::running() == 0;
-    }
+    static bool waitIdle() { return waitTreeFillIdle(); }
 
-    static bool waitFilled()
-    {
-        QElapsedTimer t;
-        t.start();
-        while (TTreeFill::isFilling(sheji->TreeView1) && t.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return !TTreeFill::isFilling(sheji->TreeView1) && waitIdle();
-    }
+    static bool waitFilled() { return waitTreeFilled(sheji->TreeView1); }
 
     static QTreeWidgetItem *node(int index)
     {
