@@ -14,6 +14,8 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 
+#include "RawDatabase.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -128,31 +130,8 @@ static void BM_Save(benchmark::State &state)
 
 // The floor: the same statements through the raw API, stepped to the end,
 // every column read.
-struct Raw {
-    sqlite3 *h = nullptr;
-    Raw()
-    {
-        sqlite3_open_v2(QFile::encodeName(databaseFile()).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_key(h, kKey, int(strlen(kKey)));
-        exec("PRAGMA cache_size = -65536");   // as the program's connection
-    }
-    ~Raw() { sqlite3_close(h); }
-    int select(const char *sql, qlonglong bound = -1)
-    {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
-        if (bound >= 0)
-            sqlite3_bind_int64(st, 1, bound);
-        int rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-            ++rows;
-        }
-        sqlite3_finalize(st);
-        return rows;
-    }
-    void exec(const char *sql) { sqlite3_exec(h, sql, nullptr, nullptr, nullptr); }
+struct Raw : RawDatabase {
+    Raw() : RawDatabase(databaseFile(), kKey) {}
 };
 
 static void BM_FloorContactList(benchmark::State &state)

@@ -17,6 +17,9 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 
+#include "ProcessMemory.h"
+#include "RawDatabase.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
@@ -78,25 +81,11 @@ static void logIn(const QString &file)
     login->FDConnection1->Open();
 }
 
-// Resident memory in MB: now, and the peak since the last reset.
-static double statusMB(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(strlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
 struct PeakMemory {
     double start;
     PeakMemory()
     {
-        QFile f(QStringLiteral("/proc/self/clear_refs"));
-        if (f.open(QIODevice::WriteOnly))
-            f.write("5");
+        clearPeakMemory();
         start = statusMB("VmRSS:");
     }
     double aboveStart() const { return statusMB("VmHWM:") - start; }
@@ -154,15 +143,8 @@ static void BM_Import(benchmark::State &state)
     login->FDConnection1->Close();
 }
 
-struct Raw {
-    sqlite3 *h = nullptr;
-    explicit Raw(const QString &file)
-    {
-        sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_key(h, kKey, int(strlen(kKey)));
-        sqlite3_exec(h, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
-    }
-    ~Raw() { sqlite3_close(h); }
+struct Raw : RawDatabase {
+    explicit Raw(const QString &file) : RawDatabase(file, kKey) {}
 };
 
 // The export query stepped, every value written as text on a line.

@@ -23,6 +23,8 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 
+#include "ProcessMemory.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -33,6 +35,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <xlsxwriter.h>
@@ -230,92 +233,78 @@ static void rawImport(const QString &sheetFile, int firstColumn, int count, cons
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-static void BM_ListImport(benchmark::State &state)
+// The counters every comparison reports: the average of each side over the
+// iterations and their ratio.
+static void reportRatio(benchmark::State &state, double ours, double floor)
+{
+    state.counters["ours_ms"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
+    state.counters["floor_ms"] = benchmark::Counter(floor, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = ours / floor;
+}
+
+// One import through the window, checked by a count of the rows it must
+// leave, beside its floor; each on a fresh copy of the database.
+static void compareImport(benchmark::State &state, const QString &sheet, void (Tmaindy::*import)(),
+                          const char *countSql, int expected, const char *missing,
+                          const std::function<void()> &floorImport)
 {
     World &w = world();
     double ours = 0, floor = 0;
     for (auto _ : state) {
         w.useCopy();
-        w.dialogs.answerFile(w.listSheet);
+        w.dialogs.answerFile(sheet);
         QElapsedTimer t;
         t.start();
-        maindy->daorushujuExecute();
+        (maindy->*import)();
         const double a = msSince(t);
         state.SetIterationTime(a / 1000);
-        if (TestDatabase::scalar(World::conn(), "select count(*) from a1").toInt() != kListRows + kSheetRows)
-            state.SkipWithError("rows missing");
+        if (TestDatabase::scalar(World::conn(), countSql).toInt() != expected)
+            state.SkipWithError(missing);
 
         w.useCopy();
-        QString sql = "insert into a1 (";
-        QStringList marks;
-        for (const QString &c : columns()) {
-            sql += QStringLiteral("[%1],").arg(c);
-            marks << "?";
-        }
-        sql.chop(1);
-        sql += ") values (" + marks.join(',') + ")";
         t.restart();
-        rawImport(w.listSheet, 2, columns().size(), sql.toUtf8().constData(), false);
+        floorImport();
         const double b = msSince(t);
         ours += a;
         floor += b;
     }
-    state.counters["ours_ms"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
-    state.counters["floor_ms"] = benchmark::Counter(floor, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = ours / floor;
+    reportRatio(state, ours, floor);
+}
+
+static void BM_ListImport(benchmark::State &state)
+{
+    QString sql = "insert into a1 (";
+    QStringList marks;
+    for (const QString &c : columns()) {
+        sql += QStringLiteral("[%1],").arg(c);
+        marks << "?";
+    }
+    sql.chop(1);
+    sql += ") values (" + marks.join(',') + ")";
+    const QByteArray insert = sql.toUtf8();
+    compareImport(state, world().listSheet, &Tmaindy::daorushujuExecute, "select count(*) from a1",
+                  kListRows + kSheetRows, "rows missing",
+                  [&] { rawImport(world().listSheet, 2, columns().size(), insert.constData(), false); });
 }
 BENCHMARK(BM_ListImport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 static void BM_AddressImport(benchmark::State &state)
 {
-    World &w = world();
-    double ours = 0, floor = 0;
-    for (auto _ : state) {
-        w.useCopy();
-        w.dialogs.answerFile(w.addressSheet);
-        QElapsedTimer t;
-        t.start();
-        maindy->daorudizhiExecute();
-        const double a = msSince(t);
-        state.SetIterationTime(a / 1000);
-        if (TestDatabase::scalar(World::conn(), "select count(*) from kehuaddress").toInt() != kContacts + 2 + kSheetRows)
-            state.SkipWithError("addresses missing");
-
-        w.useCopy();
-        t.restart();
-        rawImport(w.addressSheet, 2, 7,
-                  "insert into kehuaddress (kehuID, shname, gongsi, diqu, youbian, phone, tel, address) "
-                  "values (?, ?, ?, ?, ?, ?, ?, ?)",
-                  true);
-        const double b = msSince(t);
-        ours += a;
-        floor += b;
-    }
-    state.counters["ours_ms"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
-    state.counters["floor_ms"] = benchmark::Counter(floor, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = ours / floor;
+    compareImport(state, world().addressSheet, &Tmaindy::daorudizhiExecute, "select count(*) from kehuaddress",
+                  kContacts + 2 + kSheetRows, "addresses missing", [] {
+                      rawImport(world().addressSheet, 2, 7,
+                                "insert into kehuaddress (kehuID, shname, gongsi, diqu, youbian, phone, tel, address) "
+                                "values (?, ?, ?, ?, ?, ?, ?, ?)",
+                                true);
+                  });
 }
 BENCHMARK(BM_AddressImport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The process's memory now and its high-water mark, in MB; the mark is
-// reset by writing 5 to clear_refs.
-static double statusMB(const char *key)
-{
-    QFile f("/proc/self/status");
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(strlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 // Memory freed before is given back first, so the growth is the export's.
 static void resetPeak()
 {
     malloc_trim(0);
-    QFile f("/proc/self/clear_refs");
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
+    clearPeakMemory();
 }
 
 // The floor of the export: a raw select of the list written straight
@@ -380,9 +369,7 @@ static void BM_Export(benchmark::State &state)
         ours += a;
         floor += b;
     }
-    state.counters["ours_ms"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
-    state.counters["floor_ms"] = benchmark::Counter(floor, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = ours / floor;
+    reportRatio(state, ours, floor);
     state.counters["peak_growth_MB"] = peak - base;
     state.counters["floor_peak_growth_MB"] = floorPeak;
     state.counters["file_MB"] = QFileInfo(w.dir.filePath("floor.xlsx")).size() / 1048576.0;
