@@ -172,6 +172,23 @@ static QTableView *gridView(QWidget *parent, const QString &name)
     return view;
 }
 
+// A page of the window's tabs.
+static QWidget *tabPage(QTabWidget *tabs, const QString &caption, const QString &name)
+{
+    auto *page = new QWidget;
+    page->setObjectName(name);
+    tabs->addTab(page, caption);
+    return page;
+}
+
+// The grid's context menu, shown where the grid is right-clicked.
+static void popupMenuOn(QTableView *grid, QMenu *menu)
+{
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, menu,
+                     [grid, menu](const QPoint &pos) { menu->popup(grid->viewport()->mapToGlobal(pos)); });
+}
+
 void Tmaindy::buildTopBar()
 {
     pnl1 = new QWidget(this);
@@ -211,9 +228,7 @@ void Tmaindy::buildTopBar()
 
 void Tmaindy::buildTemplateTab()
 {
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    PageControl1->addTab(TabSheet1, QStringLiteral("快递单模板"));
+    TabSheet1 = tabPage(PageControl1, QStringLiteral("快递单模板"), QStringLiteral("TabSheet1"));
     auto *row = new QHBoxLayout(TabSheet1);
     row->setContentsMargins(2, 2, 2, 2);
 
@@ -257,9 +272,7 @@ bool Tmaindy::eventFilter(QObject *watched, QEvent *event)
 
 void Tmaindy::buildRecipientTabs()
 {
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("收件人"));
+    TabSheet2 = tabPage(PageControl1, QStringLiteral("收件人"), QStringLiteral("TabSheet2"));
     CheckListBox1 = new QListWidget(TabSheet2);
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
     CheckListBox1->setFixedWidth(160);
@@ -269,9 +282,7 @@ void Tmaindy::buildRecipientTabs()
     row2->addWidget(CheckListBox1);
     row2->addWidget(DBGrid1, 1);
 
-    TabSheet3 = new QWidget;
-    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    PageControl1->addTab(TabSheet3, QStringLiteral("发件人"));
+    TabSheet3 = tabPage(PageControl1, QStringLiteral("发件人"), QStringLiteral("TabSheet3"));
     CheckListBox2 = new QListWidget(TabSheet3);
     CheckListBox2->setObjectName(QStringLiteral("CheckListBox2"));
     CheckListBox2->setFixedWidth(160);
@@ -292,9 +303,7 @@ void Tmaindy::buildRecipientTabs()
 
 void Tmaindy::buildBatchTab()
 {
-    TabSheet4 = new QWidget;
-    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
-    PageControl1->addTab(TabSheet4, QStringLiteral("批量打印"));
+    TabSheet4 = tabPage(PageControl1, QStringLiteral("批量打印"), QStringLiteral("TabSheet4"));
     auto *column = new QVBoxLayout(TabSheet4);
     column->setContentsMargins(2, 2, 2, 2);
     auto *top = new QHBoxLayout;
@@ -322,23 +331,18 @@ void Tmaindy::buildBatchTab()
     DBGridEh1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     column->addWidget(DBGridEh1, 1);
     DataSource3 = new TDBGridLink(DBGridEh1, shuju->FDQuery6);
-    DBGridEh1->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addAction(xuanzhong);
-    DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu1->popup(DBGridEh1->viewport()->mapToGlobal(pos)); });
+    popupMenuOn(DBGridEh1, PopupMenu1);
 
     Guard::connect(Button3, &QPushButton::clicked, this, &Tmaindy::Button3Click);
 }
 
 void Tmaindy::buildListTab()
 {
-    ts1 = new QWidget;
-    ts1->setObjectName(QStringLiteral("ts1"));
-    PageControl1->addTab(ts1, QStringLiteral("打印列表"));
+    ts1 = tabPage(PageControl1, QStringLiteral("打印列表"), QStringLiteral("ts1"));
     auto *column = new QVBoxLayout(ts1);
     column->setContentsMargins(2, 2, 2, 2);
 
@@ -388,9 +392,7 @@ void Tmaindy::buildListTab()
     connect(N20, &QAction::triggered, xiugai, &QAction::trigger);
     N10 = pm1->addAction(QStringLiteral("删除"));
     N10->setObjectName(QStringLiteral("N10"));
-    dbgrdh1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(dbgrdh1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { pm1->popup(dbgrdh1->viewport()->mapToGlobal(pos)); });
+    popupMenuOn(dbgrdh1, pm1);
 
     Guard::connect(N10, &QAction::triggered, this, &Tmaindy::N10Click);
     Guard::connect(btn1, &QPushButton::clicked, this, &Tmaindy::btn1Click);
@@ -400,9 +402,7 @@ void Tmaindy::buildListTab()
 
 void Tmaindy::buildHistoryTab()
 {
-    ts2 = new QWidget;
-    ts2->setObjectName(QStringLiteral("ts2"));
-    PageControl1->addTab(ts2, QStringLiteral("打印历史"));
+    ts2 = tabPage(PageControl1, QStringLiteral("打印历史"), QStringLiteral("ts2"));
     auto *column = new QVBoxLayout(ts2);
     column->setContentsMargins(2, 2, 2, 2);
     auto *bar = new QHBoxLayout;
