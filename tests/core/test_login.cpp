@@ -7,6 +7,7 @@
 #include "printing/Program.h"
 #include "printing/Tmaindy.h"
 #include "ProgramRun.h"
+#include "support/FileBytes.h"
 #include "support/FileFaults.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempWorkDir.h"
@@ -114,10 +115,7 @@ private slots:
         TempWorkDir dir;
         ScriptedDialogs dialogs;
         { Run first; }
-        QFile old(QStringLiteral("Zelqon.tmp"));
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("an older copy");
-        old.close();
+        writeBytes(QStringLiteral("Zelqon.tmp"), "an older copy");
         dialogs.clear();
         Run second;
         QVERIFY(dialogs.shown.isEmpty());
@@ -135,10 +133,7 @@ private slots:
         TempWorkDir dir;
         ScriptedDialogs dialogs;
         { Run first; }
-        QFile old(QStringLiteral("Zelqon.tmp"));
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("an older copy");
-        old.close();
+        writeBytes(QStringLiteral("Zelqon.tmp"), "an older copy");
         dialogs.clear();
         {
             FileSizeLimit full(1024);
