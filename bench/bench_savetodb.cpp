@@ -1,7 +1,7 @@
-// Importing 10,000 address lines with SaveToDB against the same inserts in
-// one hand-written transaction through the raw SQLCipher API. A small timed
-// harness: each side runs on a fresh database, nine times; the medians and
-// their ratio are printed.
+// Importing 10,000 address lines with SaveToDB against the same file work
+// and the same inserts in one hand-written transaction through the raw
+// SQLCipher API. A small timed harness: each side runs on a fresh database,
+// nine times; the medians and their ratio are printed.
 #include "core/Schema.h"
 #include "core/Tlogin.h"
 #include "core/Tshuju.h"
@@ -62,30 +62,48 @@ static double viaSaveToDB(const QString &db, const QString &csv)
     return ms;
 }
 
-static double viaRawApi(const QString &db)
+// The floor: the same file work as the import (the file read, decoded,
+// cut into lines and each line into its items, the plainest way: at every
+// comma), around the same inserts in one hand-written transaction through
+// the raw SQLCipher API.
+static double viaRawApi(const QString &db, const QString &csv)
 {
-    std::vector<std::vector<QByteArray>> rows;
-    for (int i = 0; i < kLines; ++i) {
-        std::vector<QByteArray> r;
-        for (const QString &s : lineItems(i))
-            r.push_back(s.toUtf8());
-        rows.push_back(r);
-    }
     sqlite3 *h = nullptr;
     sqlite3_open_v2(QFile::encodeName(db).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_key(h, kKey, int(strlen(kKey)));
     sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     QElapsedTimer t;
     t.start();
+    QFile in(csv);
+    if (!in.open(QIODevice::ReadOnly))
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(csv));
+    const QString text = AnsiCodec::decodeFile(in.readAll());
+    in.close();
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(h,
                        " insert into kehuaddress ( shname,gongsi,diqu,youbian, phone,tel, address,beizu ) "
                        "values(:shname,:gongsi,:diqu,:youbian, :phone,:tel, :address,:beizu)",
                        -1, &st, nullptr);
-    for (const auto &r : rows) {
-        for (int k = 0; k < 8; ++k)
-            sqlite3_bind_text(st, k + 1, r[size_t(k)].constData(), int(r[size_t(k)].size()), SQLITE_STATIC);
+    const QStringView all(text);
+    qsizetype start = 0;
+    bool header = true;
+    while (start < all.size()) {
+        qsizetype end = start;
+        while (end < all.size() && all.at(end) != QLatin1Char('\r') && all.at(end) != QLatin1Char('\n'))
+            ++end;
+        const QStringView line = all.mid(start, end - start);
+        start = end + (end + 1 < all.size() && all.at(end) == QLatin1Char('\r') && all.at(end + 1) == QLatin1Char('\n') ? 2 : 1);
+        if (header) {
+            header = false;
+            continue;
+        }
+        const QList<QStringView> items = line.split(QLatin1Char(','));
+        QByteArray utf8[8];
+        for (int k = 0; k < 8 && k + 1 < items.size(); ++k) {
+            utf8[k] = items.at(k).toUtf8();
+            sqlite3_bind_text(st, k + 1, utf8[k].constData(), int(utf8[k].size()), SQLITE_STATIC);
+        }
         if (sqlite3_step(st) != SQLITE_DONE)
             std::fprintf(stderr, "raw insert failed: %s\n", sqlite3_errmsg(h));
         sqlite3_reset(st);
@@ -121,14 +139,14 @@ int main(int argc, char **argv)
         freshDatabase(db);
         ours.push_back(viaSaveToDB(db, csv));
         freshDatabase(db);
-        raw.push_back(viaRawApi(db));
+        raw.push_back(viaRawApi(db, csv));
     }
     const double a = median(ours);
     const double b = median(raw);
     const double amin = *std::min_element(ours.begin(), ours.end());
     const double bmin = *std::min_element(raw.begin(), raw.end());
     std::printf("SaveToDB, %d lines:            %8.1f ms median, %8.1f ms best of 9\n", kLines, a, amin);
-    std::printf("raw SQLCipher transaction:      %8.1f ms median, %8.1f ms best of 9\n", b, bmin);
+    std::printf("file work + raw transaction:    %8.1f ms median, %8.1f ms best of 9\n", b, bmin);
     std::printf("ratio SaveToDB / raw:           %8.2f median, %8.2f best\n", a / b, amin / bmin);
     delete shuju;
     delete login;

@@ -30,7 +30,7 @@ int SqlStatement::parameterCount() const
     return sqlite3_bind_parameter_count(m_stmt);
 }
 
-QString SqlStatement::parameterName(int index) const
+const QString &SqlStatement::parameterName(int index) const
 {
     if (m_paramNames.isEmpty()) {
         const int n = parameterCount();
@@ -39,7 +39,8 @@ QString SqlStatement::parameterName(int index) const
             m_paramNames << (name ? QString::fromUtf8(name) : QString());
         }
     }
-    return index >= 1 && index <= m_paramNames.size() ? m_paramNames.at(index - 1) : QString();
+    static const QString none;
+    return index >= 1 && index <= m_paramNames.size() ? m_paramNames.at(index - 1) : none;
 }
 
 int SqlStatement::parameterIndex(const QString &name) const
@@ -96,7 +97,9 @@ void SqlStatement::bind(int index, const QVariant &value)
         if (m_texts.size() < size_t(parameterCount()))
             m_texts.resize(size_t(parameterCount()));
         QByteArray &buf = m_texts[size_t(index - 1)];
-        const QString text = value.toString();
+        const QString text = value.typeId() == QMetaType::QString
+                                 ? *static_cast<const QString *>(value.constData())
+                                 : value.toString();
         QStringEncoder utf8(QStringEncoder::Utf8);
         buf.resize(utf8.requiredSpace(text.size()));
         const char *end = utf8.appendToBuffer(buf.data(), text);

@@ -25,7 +25,7 @@ public:
     SqlStatement &operator=(const SqlStatement &) = delete;
 
     int parameterCount() const;
-    QString parameterName(int index) const;   // 1-based, with its ':'
+    const QString &parameterName(int index) const;   // 1-based, with its ':'
     int parameterIndex(const QString &name) const;   // with its ':'; 0 when absent
     // Binds a value in its storage class (storageClassOf).
     void bind(int index, const QVariant &value);

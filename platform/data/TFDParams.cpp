@@ -93,7 +93,7 @@ void TFDParams::bindTo(SqlStatement &st)
 void TFDParams::bindTo(SqlStatement &st, int count)
 {
     for (int i = 1; i <= count; ++i) {
-        const QString name = st.parameterName(i);
+        const QString &name = st.parameterName(i);
         // The engine numbers the names in order of first appearance, as the
         // list has them, so the parameter at the same place nearly always fits.
         TFDParam *p = nullptr;
@@ -105,6 +105,6 @@ void TFDParams::bindTo(SqlStatement &st, int count)
             throw EDatabaseError(QStringLiteral("参数 [%1] 不存在").arg(name));
         if (!p->Assigned())
             throw EDatabaseError(QStringLiteral("参数 [%1] 没有赋值").arg(p->Name()));
-        st.bind(i, p->Value());
+        st.bind(i, p->valueRef());
     }
 }

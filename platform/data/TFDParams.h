@@ -12,9 +12,10 @@ class TFDParam
 {
 public:
     explicit TFDParam(const QString &name) : m_name(name) {}
-    QString Name() const { return m_name; }
+    const QString &Name() const { return m_name; }
     bool Assigned() const { return m_assigned; }
     QVariant Value() const { return m_value; }
+    const QVariant &valueRef() const { return m_value; }
 
     void setValue(const QVariant &v) { m_value = v; m_assigned = true; }
     void setAsString(const QString &s) { setValue(QVariant(s)); }
