@@ -112,6 +112,7 @@ private slots:
         QTest::newRow("ids listed") << "select * from big where Id in (2000, 3, 1700)" << -1;
         QTest::newRow("scalar subquery") << "select * from big where n = (select max(n) from big)" << 1;
         QTest::newRow("comment, semicolon") << "select * from big -- the list\n where n = 2;" << 1;
+        QTest::newRow("comment last") << "select * from big where n = 2 -- the twos" << 1;
         QTest::newRow("keywords in a text") << "select * from big where name <> 'x from y order by z' " << 1;
         QTest::newRow("sorted") << "select * from big order by name desc" << 0;
         QTest::newRow("aggregate") << "select count(*), max(name) from big" << 0;
