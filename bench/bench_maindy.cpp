@@ -133,9 +133,10 @@ static void BM_ListTabFirstScreen(benchmark::State &state)
             maindy->setActiveTab(maindy->TabSheet1);
             clickTab(maindy->ts1);
             benchmark::DoNotOptimize(maindy->dbgrdh1->grab());
-            if (shuju->FDQuery8->RecordCount() != kRows)
-                state.SkipWithError("the list is not shown");
         });
+    // Counted outside the timing: a count reads every row of the list.
+    if (!shuju->FDQuery8->Active() || shuju->FDQuery8->RecordCount() != kRows)
+        state.SkipWithError("the list is not shown");
     raw.Close();
 }
 BENCHMARK(BM_ListTabFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
