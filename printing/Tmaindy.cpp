@@ -792,7 +792,8 @@ struct CursorKept {
 // Whether the query shows a row that can be copied.
 bool hasCurrentRow(TFDQuery *q)
 {
-    return q->Active() && q->RecNo() >= 0 && q->RecNo() < q->RecordCount();
+    // The cursor only stands on rows read in, so this reads nothing more.
+    return q->Active() && q->RecNo() >= 0 && q->RecNo() < q->FetchedCount();
 }
 
 } // namespace
