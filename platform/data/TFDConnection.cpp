@@ -51,21 +51,31 @@ static QString lastError(sqlite3 *db)
 // The handle is opened in the engine's serialized mode, and every user also
 // holds the connection's own lock for a whole statement, so the tree filling
 // thread never interleaves with a statement of the interface thread.
-sqlite3 *TFDConnection::openKeyed(const QString &path, const QString &key) const
+// Opens a file with the given flags and gives it the key; the handle is
+// closed again when either fails.
+static sqlite3 *openWithKey(const QString &path, const QString &key, int flags)
 {
     sqlite3 *db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
         const QString msg = lastError(db);
         sqlite3_close(db);
         throw EDatabaseError(msg);
     }
-    try {
-        if (!key.isEmpty()) {
-            const QByteArray k = key.toUtf8();
-            if (sqlite3_key(db, k.constData(), k.size()) != SQLITE_OK)
-                throw EDatabaseError(lastError(db));
+    if (!key.isEmpty()) {
+        const QByteArray k = key.toUtf8();
+        if (sqlite3_key(db, k.constData(), k.size()) != SQLITE_OK) {
+            const QString msg = lastError(db);
+            sqlite3_close(db);
+            throw EDatabaseError(msg);
         }
+    }
+    return db;
+}
+
+sqlite3 *TFDConnection::openKeyed(const QString &path, const QString &key) const
+{
+    sqlite3 *db = openWithKey(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX);
+    try {
         SqlStatement check(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
         check.run();
         // Decrypted pages stay in memory (up to 64 MiB), so reopening a long
@@ -95,19 +105,8 @@ qlonglong dataVersion(sqlite3 *db)
 // the engine check every page and index of it.
 void checkCopy(const QString &file, const QString &key, qlonglong objects)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
-        != SQLITE_OK) {
-        const QString msg = lastError(db);
-        sqlite3_close(db);
-        throw EDatabaseError(msg);
-    }
+    sqlite3 *db = openWithKey(file, key, SQLITE_OPEN_READONLY);
     try {
-        if (!key.isEmpty()) {
-            const QByteArray k = key.toUtf8();
-            if (sqlite3_key(db, k.constData(), k.size()) != SQLITE_OK)
-                throw EDatabaseError(lastError(db));
-        }
         {
             SqlStatement count(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
             if (!count.step() || count.value(0).toLongLong() != objects)

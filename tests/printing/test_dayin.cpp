@@ -1,3 +1,4 @@
+#include "support/PdfWords.h"
 #include "MainFixture.h"
 
 #include "designer/Tsheji.h"
@@ -19,41 +20,9 @@
 
 namespace {
 
-const double kMmPerPt = 25.4 / 72.0;
 const double kMmPerPx = 25.4 / 96.0;
 
-struct Word {
-    int page;
-    QRectF mm;
-    QString text;
-};
-
-// The words of a PDF file as poppler reads them, in millimetres from the
-// paper's top-left corner.
-QList<Word> pdfWords(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression tag(
-        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    QList<Word> out;
-    int page = -1;
-    for (auto it = tag.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QLatin1String("<page"))) {
-            ++page;
-            continue;
-        }
-        out.append({page,
-                    QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) * kMmPerPt,
-                           QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()) * kMmPerPt),
-                    m.captured(5)});
-    }
-    return out;
-}
+using Word = PdfWord;
 
 TRMReport &report()
 {

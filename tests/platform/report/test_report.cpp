@@ -1,3 +1,4 @@
+#include "support/PdfWords.h"
 #include "support/FileFaults.h"
 #include "platform/report/TRMDBDataSet.h"
 #include "platform/report/TRMDesignItem.h"
@@ -26,11 +27,7 @@ namespace {
 const double kMmPerPt = 25.4 / 72.0;
 const double kMmPerPx = 25.4 / 96.0;
 
-struct Word {
-    int page;
-    QRectF mm;    // from the paper's top-left corner
-    QString text;
-};
+using Word = PdfWord;
 
 QString run(const QString &program, const QStringList &args)
 {
@@ -39,34 +36,6 @@ QString run(const QString &program, const QStringList &args)
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The words of a PDF file as poppler reads them.
-QList<Word> pdfWords(const QString &file)
-{
-    QList<Word> out;
-    const QString html = QDir::current().filePath(QStringLiteral("words.html"));
-    run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, html});
-    QFile f(html);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    const QString text = QString::fromUtf8(f.readAll());
-    static const QRegularExpression tag(
-        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    int page = -1;
-    for (auto it = tag.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QLatin1String("<page"))) {
-            ++page;
-            continue;
-        }
-        out.append({page,
-                    QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) * kMmPerPt,
-                           QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()) * kMmPerPt),
-                    m.captured(5)});
-    }
-    return out;
 }
 
 int pdfPages(const QString &file)
