@@ -1073,36 +1073,6 @@ void Tmaindy::shuaxiabiaoExecute()
     }
     // 4. The list.
     openList(n, QStringLiteral("select * from [") + listName(n) + QStringLiteral("] "), {});
-    m_gridWhole = true;
-    m_listStamp = dataStamp();
-}
-
-// Counts every row written and every change of a table's make-up on the
-// connection: while it stays the same, a list read before is still what
-// the table holds.
-QPair<qlonglong, qlonglong> Tmaindy::dataStamp()
-{
-    TFDQuery *q = shuju->FDQuery1;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(QStringLiteral("PRAGMA schema_version"));
-    q->Open();
-    const qlonglong schema = q->Fields(0).AsInteger();
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(QStringLiteral("select total_changes()"));
-    q->Open();
-    const QPair<qlonglong, qlonglong> stamp(q->Fields(0).AsInteger(), schema);
-    q->Close();
-    return stamp;
-}
-
-// Whether the grid holds the whole of list n exactly as stored.
-bool Tmaindy::gridHoldsWholeList(int n)
-{
-    TFDQuery *list = shuju->FDQuery8;
-    return m_gridList == n && m_gridWhole && list->Active() && list->state() == TFDQuery::dsBrowse
-           && dataStamp() == m_listStamp;
 }
 
 // Opens the list grid's query on list n and sets every column to 60 pixels.
@@ -1110,7 +1080,6 @@ void Tmaindy::openList(int n, const QString &sql, const QVariantList &values)
 {
     TFDQuery *q = shuju->FDQuery8;
     m_gridList = -1;
-    m_gridWhole = false;
     q->Close();
     q->SQL.Clear();
     q->SQL.Add(sql);
@@ -1193,21 +1162,10 @@ void Tmaindy::baocundizhiExecute()
     if (!TreeUtil || TreeUtil->getSelNodeIndex() == -1)
         return;
     const int n = m_panelList != -1 ? m_panelList : TreeUtil->getSelNodeIndex();
-    // When the grid holds this whole list as stored, the row is written
-    // through the grid's query, which then holds the list as a refresh
-    // would read it; otherwise through the scratch query, then refreshed.
-    const bool inGrid = n == TreeUtil->getSelNodeIndex() && gridHoldsWholeList(n);
-    TFDQuery *q = inGrid ? shuju->FDQuery8 : shuju->FDQuery1;
+    TFDQuery *q = shuju->FDQuery1;
     // 2, 3. The loaded row when there is one, else a new one.
     bool editing = false;
-    if (xiudizhi && !m_xiuId.isEmpty() && inGrid) {
-        for (int r = 0; r < q->RecordCount() && !editing; ++r) {
-            if (TField::textOf(q->value(r, 0)) == m_xiuId) {
-                q->setRecNo(r);
-                editing = true;
-            }
-        }
-    } else if (xiudizhi && !m_xiuId.isEmpty()) {
+    if (xiudizhi && !m_xiuId.isEmpty()) {
         q->Close();
         q->SQL.Clear();
         q->SQL.Add(QStringLiteral("select * from [") + listName(n) + QStringLiteral("] where id=:id "));
@@ -1218,12 +1176,10 @@ void Tmaindy::baocundizhiExecute()
     if (editing) {
         q->Edit();
     } else {
-        if (!inGrid) {
-            q->Close();
-            q->SQL.Clear();
-            q->SQL.Add(QStringLiteral("select * from [") + listName(n) + QStringLiteral("] where 0 "));
-            q->Open();
-        }
+        q->Close();
+        q->SQL.Clear();
+        q->SQL.Add(QStringLiteral("select * from [") + listName(n) + QStringLiteral("] "));
+        q->Open();
         q->Append();
     }
     // 4. Each element's value by position.
@@ -1244,10 +1200,7 @@ void Tmaindy::baocundizhiExecute()
     xiudizhi = false;
     m_xiuId.clear();
     // 7. The list as stored.
-    if (inGrid)
-        m_listStamp = dataStamp();
-    else
-        shuaxiabiaoExecute();
+    shuaxiabiaoExecute();
     // 8.
     ShowMessage(QStringLiteral("保存成功 "));
 }

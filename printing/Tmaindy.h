@@ -257,8 +257,6 @@ private:
 
     void openList(int n, const QString &sql, const QVariantList &values);
     int gridRowList(QString &id);
-    QPair<qlonglong, qlonglong> dataStamp();
-    bool gridHoldsWholeList(int n);
 
     // The Id of the row that 修改 loaded.
     QString m_xiuId;
@@ -267,9 +265,6 @@ private:
     int m_panelList = -1;
     int m_gridList = -1;
     int m_openingList = 0;
-    // The grid's query holds the whole list, read when the stamp was taken.
-    bool m_gridWhole = false;
-    QPair<qlonglong, qlonglong> m_listStamp;
 
     // True while code, not the user, changes the active tab.
     int m_codeTabChange = 0;
