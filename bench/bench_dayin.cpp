@@ -40,7 +40,7 @@
 #include "platform/report/TRMPreviewForm.h"
 #include "platform/report/TRMPreviewView.h"
 #include "platform/report/TRMReport.h"
-#include "printing/Program.h"
+#include "app/Program.h"
 #include "printing/Tmaindy.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"

@@ -15,7 +15,7 @@
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "platform/ui/TDBGridLink.h"
-#include "printing/Program.h"
+#include "app/Program.h"
 #include "printing/Tmaindy.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"

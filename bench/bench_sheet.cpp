@@ -18,7 +18,7 @@
 #include "platform/sheet/SheetReader.h"
 #include "platform/sheet/TExcelApplication.h"
 #include "platform/sheet/TExcelWorkbook.h"
-#include "printing/Program.h"
+#include "app/Program.h"
 #include "printing/Tmaindy.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"

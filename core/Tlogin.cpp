@@ -109,13 +109,11 @@ void Tlogin::FormShow()
     WebBrowser1->setSource(QUrl(Maker::newsPage()));
 
     const QString db = QString::fromLatin1(kDatabase);
-    // What an interrupted creation or password change left beside the
-    // database goes first.
-    TFDConnection::RemoveLeftovers(db);
     const QString copy = QStringLiteral("Zelqon.tmp");
-    SafeFile::removeTemp(SafeFile::tempBeside(SafeFile::resolved(copy), QStringLiteral("new")));
-    SafeFile::removeTemp(SafeFile::tempBeside(SafeFile::resolved(QStringLiteral("Zelqon.bak")),
-                                              QStringLiteral("copy")));
+    // What an interrupted creation, password change, start copy, backup or
+    // restore left beside its file goes first.
+    for (const QString &file : {db, copy, QStringLiteral("Zelqon.bak")})
+        SafeFile::removeLeftovers(file);
     if (QFile::exists(db)) {
         copyAside(db, copy);
         return;
@@ -139,28 +137,9 @@ void Tlogin::FormShow()
 // database holds, so it gets the database's permissions.
 void Tlogin::copyAside(const QString &db, const QString &copy)
 {
-    const QString target = SafeFile::resolved(copy);
-    const QString tmp = SafeFile::tempBeside(target, QStringLiteral("new"));
     try {
-        SafeFile::createLike(tmp, db);
-        QFile in(db);
-        QFile out(tmp);
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-            throw EFileError(tmp);
-        while (!in.atEnd()) {
-            const QByteArray block = in.read(1 << 20);
-            if (block.isEmpty())
-                throw EFileError(db);
-            if (out.write(block) != block.size())
-                throw EFileError(tmp);
-        }
-        if (!out.flush())
-            throw EFileError(tmp);
-        out.close();
-        SafeFile::flush(tmp);
-        SafeFile::moveInto(tmp, target, true);
+        SafeFile::copyOver(db, copy, db);
     } catch (const EFileError &) {
-        SafeFile::removeTemp(tmp);
     }
 }
 

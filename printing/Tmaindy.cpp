@@ -1671,41 +1671,13 @@ void Tmaindy::ComboBox4Change()
     shuju->SetIniFile(QStringLiteral("打印"), QStringLiteral("针打"), Rtl::Trim(ComboBox4->currentText()));
 }
 
-// Copies 'source' over 'target' through a temporary file beside the target
-// (with the target's permissions, or the source's for a new target),
-// flushed and renamed into place only when the whole copy is written: a
-// failure leaves the target as it was. False with the reason in 'why'.
+// Copies 'source' over 'target' the safe way. False with the reason in 'why'.
 static bool copyOver(const QString &source, const QString &target, QString &why)
 {
-    const QString dest = SafeFile::resolved(target);
-    const QString tmp = SafeFile::tempBeside(dest, QStringLiteral("copy"));
     try {
-        QFile in(source);
-        if (!in.open(QIODevice::ReadOnly))
-            throw EFileError(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
-        SafeFile::removeTemp(tmp);
-        SafeFile::createLike(tmp, QFile::exists(dest) ? dest : source);
-        QFile out(tmp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly))
-            throw EFileError(QStringLiteral("无法写入 %1（%2）").arg(tmp, out.errorString()));
-        QByteArray chunk;
-        while (!in.atEnd()) {
-            chunk = in.read(1 << 20);
-            if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-                break;
-            if (out.write(chunk) != chunk.size())
-                throw EFileError(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
-        }
-        if (in.error() != QFileDevice::NoError)
-            throw EFileError(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
-        if (!out.flush())
-            throw EFileError(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
-        out.close();
-        SafeFile::flush(tmp);
-        SafeFile::moveInto(tmp, dest, true);
+        SafeFile::copyOver(source, target);
     } catch (const EFileError &e) {
         why = e.message();
-        SafeFile::removeTemp(tmp);
         return false;
     }
     return true;

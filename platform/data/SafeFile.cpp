@@ -52,9 +52,17 @@ QString resolved(const QString &name)
     return path;
 }
 
-QString tempBeside(const QString &target, const QString &work)
+QString tempBeside(const QString &target, Work work)
 {
-    return target + QLatin1Char('.') + work;
+    switch (work) {
+    case Work::New:
+        return target + QStringLiteral(".new");
+    case Work::Rekey:
+        return target + QStringLiteral(".rekey");
+    case Work::Copy:
+        break;
+    }
+    return target + QStringLiteral(".copy");
 }
 
 void createLike(const QString &temp, const QString &model)
@@ -129,6 +137,48 @@ void removeTemp(const QString &temp)
 {
     QFile::remove(temp);
     QFile::remove(temp + QStringLiteral("-journal"));
+}
+
+void removeLeftovers(const QString &target)
+{
+    const QString file = resolved(target);
+    for (Work work : {Work::New, Work::Rekey, Work::Copy})
+        removeTemp(tempBeside(file, work));
+}
+
+void copyOver(const QString &source, const QString &target, const QString &modeOf)
+{
+    const QString dest = resolved(target);
+    const QString tmp = tempBeside(dest, Work::Copy);
+    try {
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly))
+            throw EFileError(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
+        removeTemp(tmp);
+        const QString model = !modeOf.isEmpty() ? modeOf : QFile::exists(dest) ? dest : source;
+        createLike(tmp, model);
+        QFile out(tmp);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly))
+            throw EFileError(QStringLiteral("无法写入 %1（%2）").arg(tmp, out.errorString()));
+        QByteArray chunk;
+        while (!in.atEnd()) {
+            chunk = in.read(1 << 20);
+            if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+                break;
+            if (out.write(chunk) != chunk.size())
+                throw EFileError(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
+        }
+        if (in.error() != QFileDevice::NoError)
+            throw EFileError(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
+        if (!out.flush())
+            throw EFileError(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
+        out.close();
+        flush(tmp);
+        moveInto(tmp, dest, true);
+    } catch (const EFileError &) {
+        removeTemp(tmp);
+        throw;
+    }
 }
 
 } // namespace SafeFile

@@ -12,10 +12,16 @@ namespace SafeFile {
 // point to, which need not exist yet. Any other name is returned as given.
 QString resolved(const QString &name);
 
-// The temporary file beside 'target' for one kind of work ("new",
-// "rekey"): a fixed name, so that a leftover of an interrupted run is found
-// again.
-QString tempBeside(const QString &target, const QString &work);
+// The kinds of work that write a temporary file beside their target.
+enum class Work {
+    New,     // a database made from nothing
+    Rekey,   // a database exported under a new key
+    Copy,    // a copy of another file
+};
+
+// The temporary file beside 'target' for one kind of work: a fixed name, so
+// that a leftover of an interrupted run is found again.
+QString tempBeside(const QString &target, Work work);
 
 // Creates 'temp' empty and exclusively, with the permissions and (where
 // allowed) the owner of 'model'; without a model, with the permissions a
@@ -33,5 +39,17 @@ void moveInto(const QString &temp, const QString &target, bool replace);
 // Removes a temporary database file and the journal the database engine
 // may have left beside it. Quiet: a file that is not there is no error.
 void removeTemp(const QString &temp);
+
+// Removes what any interrupted work left beside 'target' (or beside the
+// file it links to). Quiet, like removeTemp.
+void removeLeftovers(const QString &target);
+
+// Copies 'source' over 'target' (followed through links): the copy is
+// written into a temporary file beside the target, with the permissions of
+// 'modeOf', or when that is empty of the target (of the source for a new
+// target), flushed, and renamed into place only once it is whole. A
+// failure leaves the target as it was and raises EFileError naming the
+// file and the cause.
+void copyOver(const QString &source, const QString &target, const QString &modeOf = QString());
 
 } // namespace SafeFile

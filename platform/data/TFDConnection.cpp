@@ -149,7 +149,7 @@ void TFDConnection::changeKey(const QString &path, const QString &oldKey, const 
 
     // A database reached through a link is replaced where it lies.
     const QString target = SafeFile::resolved(path);
-    const QString tmp = SafeFile::tempBeside(target, QStringLiteral("rekey"));
+    const QString tmp = SafeFile::tempBeside(target, SafeFile::Work::Rekey);
     SafeFile::removeTemp(tmp);
     bool attached = false;
     try {
@@ -210,7 +210,7 @@ void TFDConnection::Create(const std::function<void(TFDConnection &)> &build)
         throw EDatabaseError(QStringLiteral("未指定数据库文件"));
     const QString key = Params.Value(QStringLiteral("Password"));
     const QString target = SafeFile::resolved(path);
-    const QString tmp = SafeFile::tempBeside(target, QStringLiteral("new"));
+    const QString tmp = SafeFile::tempBeside(target, SafeFile::Work::New);
     SafeFile::removeTemp(tmp);
     try {
         SafeFile::createLike(tmp, QString());
@@ -238,14 +238,6 @@ void TFDConnection::Create(const std::function<void(TFDConnection &)> &build)
         }
     }
     Open();
-}
-
-void TFDConnection::RemoveLeftovers(const QString &database)
-{
-    const QString target = SafeFile::resolved(database);
-    SafeFile::removeTemp(SafeFile::tempBeside(target, QStringLiteral("new")));
-    SafeFile::removeTemp(SafeFile::tempBeside(target, QStringLiteral("rekey")));
-    SafeFile::removeTemp(SafeFile::tempBeside(target, QStringLiteral("copy")));
 }
 
 void TFDConnection::Open()

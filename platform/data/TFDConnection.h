@@ -34,9 +34,6 @@ public:
     // renamed to the name, and the connection then opens it. A failure
     // leaves no file behind.
     void Create(const std::function<void(TFDConnection &)> &build);
-    // Removes what an interrupted creation or change of key left beside a
-    // database file.
-    static void RemoveLeftovers(const QString &database);
 
     void ExecSQL(const QString &sql);
     void ExecSQL(const QString &sql, const QVariantList &values);

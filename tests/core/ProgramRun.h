@@ -2,7 +2,7 @@
 
 #include "core/Tlogin.h"
 #include "core/Tpassedit.h"
-#include "printing/Program.h"
+#include "app/Program.h"
 #include "printing/Tmaindy.h"
 
 #include <QByteArray>

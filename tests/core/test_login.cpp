@@ -4,7 +4,7 @@
 #include "platform/data/EDatabaseError.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
-#include "printing/Program.h"
+#include "app/Program.h"
 #include "printing/Tmaindy.h"
 #include "ProgramRun.h"
 #include "support/FileBytes.h"
@@ -190,17 +190,23 @@ private slots:
         QVERIFY(QFile::rename(QStringLiteral("Zelqon.db"), QStringLiteral("data/real.db")));
         QVERIFY(QFile::link(QStringLiteral("data/real.db"), QStringLiteral("Zelqon.db")));
         QFile::remove(QStringLiteral("Zelqon.tmp"));
-        const QStringList left{"real.db.new", "real.db.new-journal", "real.db.rekey", "real.db.rekey-journal"};
+        const QStringList left{"real.db.new", "real.db.new-journal", "real.db.rekey", "real.db.rekey-journal",
+                               "real.db.copy"};
         for (const QString &name : left) {
             QFile f(QStringLiteral("data/") + name);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("left over");
         }
         const QByteArray db = FileFaults::bytes(QStringLiteral("data/real.db"));
+        // An interrupted start copy and backup leave theirs beside the copy.
+        writeBytes(QStringLiteral("Zelqon.tmp.copy"), "left over");
+        writeBytes(QStringLiteral("Zelqon.bak.copy"), "left over");
         dialogs.clear();
         Run next;
         QVERIFY(dialogs.shown.isEmpty());
         QCOMPARE(FileFaults::names(QStringLiteral("data")), QStringList{"real.db"});
+        QVERIFY(!QFile::exists(QStringLiteral("Zelqon.bak.copy")));
+        QVERIFY(!QFile::exists(QStringLiteral("Zelqon.tmp.copy")));
         QVERIFY(FileFaults::bytes(QStringLiteral("data/real.db")) == db);
         QVERIFY(next.logIn(QStringLiteral("840729")));
     }

@@ -11,7 +11,7 @@
 #include "platform/data/TFDQuery.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/TDBGridLink.h"
-#include "printing/Program.h"
+#include "app/Program.h"
 #include "printing/Tmaindy.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempWorkDir.h"

@@ -6,7 +6,7 @@
 #include "core/Tshuju.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
-#include "printing/Program.h"
+#include "app/Program.h"
 #include "printing/Tmaindy.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempWorkDir.h"

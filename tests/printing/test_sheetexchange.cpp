@@ -5,7 +5,7 @@
 #include "platform/data/TFDQuery.h"
 #include "platform/sheet/TExcelApplication.h"
 #include "platform/sheet/TExcelWorkbook.h"
-#include "printing/Program.h"
+#include "app/Program.h"
 #include "printing/Tmaindy.h"
 #include "platform/sheet/SheetTestSupport.h"
 #include "support/ScriptedDialogs.h"

@@ -1,4 +1,4 @@
-#include "printing/Program.h"
+#include "app/Program.h"
 
 #include "addressbook/Tkehuweihu.h"
 #include "core/Tlogin.h"
