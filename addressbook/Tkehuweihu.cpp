@@ -6,6 +6,7 @@
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDGridModel.h"
 #include "platform/data/TFDQuery.h"
+#include "platform/data/TransactionGuard.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/TDBGridLink.h"
@@ -48,22 +49,9 @@ QVariant idValue(const QString &text)
 template <typename Work>
 void inTransaction(TFDConnection *conn, Work work)
 {
-    const bool own = !conn->InTransaction();
-    if (own)
-        conn->StartTransaction();
-    try {
-        work();
-        if (own)
-            conn->Commit();
-    } catch (...) {
-        if (own) {
-            try {
-                conn->Rollback();
-            } catch (...) {
-            }
-        }
-        throw;
-    }
+    TransactionGuard tx(conn);
+    work();
+    tx.commit();
 }
 
 } // namespace
@@ -613,12 +601,10 @@ void Tkehuweihu::daoruExecute()
     target.Open();
     source.LoadFromFile(file, sfXML);
 
-    // One transaction, committed at the end or at a failing row: the rows
-    // before a failure stay, as each would on its own.
-    const bool own = !conn->InTransaction();
-    if (own)
-        conn->StartTransaction();
-    try {
+    // One transaction: the rows before a failing one stay, as each would
+    // on its own.
+    {
+        TransactionGuard tx(conn, TransactionGuard::KeepRowsBefore);
         // Each source row becomes a new address: target column i gets the
         // value of source column i (a value that holds nothing stays NULL),
         // written at once. One prepared insert of the target's columns
@@ -637,34 +623,14 @@ void Tkehuweihu::daoruExecute()
                 insert.SQL.Add(QStringLiteral("insert into kehuaddress (%1) values(%2)")
                                    .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
             }
-            for (int i = 0; i < source.FieldCount(); ++i)
-                insert.Params()[i].setValue(source.Fields(i).Value());
-            insert.ExecSQL();
+            tx.row([&] {
+                for (int i = 0; i < source.FieldCount(); ++i)
+                    insert.Params()[i].setValue(source.Fields(i).Value());
+                insert.ExecSQL();
+            });
             source.Next();
         }
-    } catch (...) {
-        if (own) {
-            try {
-                conn->Commit();
-            } catch (...) {
-                try {
-                    conn->Rollback();
-                } catch (...) {
-                }
-            }
-        }
-        throw;
-    }
-    if (own) {
-        try {
-            conn->Commit();
-        } catch (...) {
-            try {
-                conn->Rollback();
-            } catch (...) {
-            }
-            throw;
-        }
+        tx.commit();
     }
     ShowMessage(QStringLiteral("导入XML文件成功"));
 }

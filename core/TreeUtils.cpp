@@ -4,6 +4,7 @@
 #include "core/TreeRows.h"
 #include "platform/data/EDatabaseError.h"
 #include "platform/data/TFDConnection.h"
+#include "platform/data/TransactionGuard.h"
 #include "platform/data/TFDQuery.h"
 
 #include <QSet>
@@ -335,37 +336,21 @@ bool TTreeUtils::DeleteTree(QTreeWidgetItem *Node)
     if (!d)
         return false;
 
-    // All the deletes form one transaction, and the filling thread cannot
-    // read in between while the connection's lock is held. Inside a
-    // transaction of the caller's the deletes become part of it, and the
-    // caller commits or rolls back.
-    std::lock_guard<std::recursive_mutex> lock(Conn->mutex());
+    // All the deletes form one change, and the filling thread cannot read
+    // in between while the guard holds the connection's lock. Inside a
+    // transaction of the caller's the deletes become part of it.
+    TransactionGuard tx(Conn);
     QString outcome;
     bool ok = true;
-    const bool own = !Conn->InTransaction();
-    if (own)
-        Conn->StartTransaction();
-    try {
-        DeleteSubTree(d->Index, outcome, ok);
-    } catch (...) {
-        if (own)
-            Conn->Rollback();
-        throw;
-    }
+    DeleteSubTree(d->Index, outcome, ok);
     delOutcome = outcome;
-    if (!ok) {
-        if (own)
-            Conn->Rollback();
+    if (!ok)
         return false;
-    }
-    if (own) {
-        try {
-            Conn->Commit();
-        } catch (const EDatabaseError &e) {
-            delOutcome = e.message();
-            Conn->Rollback();
-            return false;
-        }
+    try {
+        tx.commit();
+    } catch (const EDatabaseError &e) {
+        delOutcome = e.message();
+        return false;
     }
     removeNode(Node);
     refillIfFilling();

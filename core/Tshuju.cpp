@@ -5,6 +5,7 @@
 #include "platform/data/EFileError.h"
 #include "platform/data/TFDCommand.h"
 #include "platform/data/TFDConnection.h"
+#include "platform/data/TransactionGuard.h"
 #include "platform/data/TFDQuery.h"
 #include "platform/data/TIniFile.h"
 #include "platform/report/TRMDBDataSet.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QUrl>
+#include <optional>
 
 Tshuju *shuju = nullptr;
 
@@ -231,38 +233,32 @@ bool Tshuju::SaveToDB(TFDQuery *Query, const QString &AFile)
         "values(:shname,:gongsi,:diqu,:youbian, :phone,:tel, :address,:beizu)");
 
     // One transaction around all the inserts: each insert on its own would
-    // write and encrypt the file once per line. It is committed at the end
-    // and at a failing line alike, so the lines before a failure stay.
+    // write and encrypt the file once per line. The lines before a failing
+    // one stay.
     TFDConnection *conn = Query->Connection();
-    bool own = false;
     bool result = true;
     try {
-        if (conn && !conn->InTransaction()) {
-            conn->StartTransaction();
-            own = true;
-        }
+        std::optional<TransactionGuard> tx;
+        if (conn)
+            tx.emplace(conn, TransactionGuard::KeepRowsBefore);
         for (qsizetype l = 1; l < lines.size(); ++l) {
             const QStringList items = CommaItems(lines.at(l));
-            Query->Close();
-            Query->SQL.setText(insert);
-            for (qsizetype i = 0; i + 1 < items.size(); ++i)
-                Query->Params()[int(i)].setAsString(items.at(i));
-            Query->ExecSQL();
+            const auto line = [&] {
+                Query->Close();
+                Query->SQL.setText(insert);
+                for (qsizetype i = 0; i + 1 < items.size(); ++i)
+                    Query->Params()[int(i)].setAsString(items.at(i));
+                Query->ExecSQL();
+            };
+            if (tx)
+                tx->row(line);
+            else
+                line();
         }
+        if (tx)
+            tx->commit();
     } catch (...) {
         result = false;
-    }
-    if (own) {
-        try {
-            if (conn->InTransaction())
-                conn->Commit();
-        } catch (...) {
-            try {
-                conn->Rollback();
-            } catch (...) {
-            }
-            result = false;
-        }
     }
     return result;
 }

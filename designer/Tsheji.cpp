@@ -10,6 +10,7 @@
 #include "platform/data/TFDCommand.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
+#include "platform/data/TransactionGuard.h"
 #include "platform/report/TRMReport.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guard.h"
@@ -431,30 +432,23 @@ void Tsheji::acDeleteExecute()
     // subtree, go in one transaction, or nothing does. The selection that
     // the removal moves is shown once the transaction is over.
     bool deleted = false;    // the node is gone from the view
-    {
-        TFDConnection *conn = login->FDConnection1;
-        std::lock_guard<std::recursive_mutex> lock(conn->mutex());
-        conn->StartTransaction();
-        try {
-            const QList<int> ids = subtreeIds(N);
-            removeTemplates(ids);
-            {
-                const QSignalBlocker quiet(TreeView1);
-                deleted = TreeUtil->DeleteTree(node);
-            }
-            if (deleted) {
-                conn->Commit();
-                if (ids.contains(jpgOwner))
-                    jpgOwner = -1;
-            }
-        } catch (...) {
-            conn->Rollback();
-            if (deleted)
-                TreeUtil->FillTree();   // the rows are back: show them again
-            throw;
+    try {
+        TransactionGuard tx(login->FDConnection1);
+        const QList<int> ids = subtreeIds(N);
+        removeTemplates(ids);
+        {
+            const QSignalBlocker quiet(TreeView1);
+            deleted = TreeUtil->DeleteTree(node);
         }
-        if (!deleted)
-            conn->Rollback();
+        if (deleted) {
+            tx.commit();
+            if (ids.contains(jpgOwner))
+                jpgOwner = -1;
+        }
+    } catch (...) {
+        if (deleted)
+            TreeUtil->FillTree();   // the rows are back: show them again
+        throw;
     }
     if (!deleted) {
         ShowMessage(QStringLiteral("删除分类失败：") + TreeUtil->lastDeleteOutcome());
@@ -625,10 +619,8 @@ void Tsheji::Button6Click()
     }
 
     // Size, picture and boxes are stored together or not at all.
-    TFDConnection *conn = login->FDConnection1;
-    std::lock_guard<std::recursive_mutex> lock(conn->mutex());
-    conn->StartTransaction();
-    try {
+    {
+        TransactionGuard tx(login->FDConnection1);
         TFDQuery *q = shuju->FDQuery1;
         q->Close();
         q->SQL.setText(QStringLiteral("select * from kuaidpic where [kid] =:1"));
@@ -657,10 +649,7 @@ void Tsheji::Button6Click()
         }
         q->Close();
         baocunzExecute();
-        conn->Commit();
-    } catch (...) {
-        conn->Rollback();
-        throw;
+        tx.commit();
     }
     if (withPicture)
         xiupic = false;
@@ -990,8 +979,7 @@ void Tsheji::btn3Click()
             ShowMessage(QStringLiteral("打印元素“%1”不能成为打印列表的列：%2。").arg(caption, why));
             return;
         }
-        std::lock_guard<std::recursive_mutex> lock(conn->mutex());
-        conn->StartTransaction();
+        TransactionGuard tx(conn);
         try {
             TFDQuery *columns = shuju->FDQuery7;
             columns->Close();
@@ -1018,10 +1006,9 @@ void Tsheji::btn3Click()
                 .setAsInteger(Radio1m[i]->isChecked() ? 1 : Radio2m[i]->isChecked() ? 2 : 0);
             q->Post();
             q->Close();
-            conn->Commit();
+            tx.commit();
         } catch (...) {
             q->Close();
-            conn->Rollback();
             throw;
         }
         ++k;

@@ -15,6 +15,7 @@
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDGridModel.h"
 #include "platform/data/TFDQuery.h"
+#include "platform/data/TransactionGuard.h"
 #include "platform/data/TField.h"
 #include "platform/report/TRMReport.h"
 #include "platform/ui/DialogService.h"
@@ -960,21 +961,12 @@ void Tmaindy::xuanzhongExecute()
         TFDQuery *list = openListColumns(fillListName(*TreeUtil));
         TFDConnection *conn = shuju->FDCommand1->Connection();
         const CursorKept kept(address);
-        conn->StartTransaction();
-        try {
-            for (int row : rows) {
-                address->setRecNo(row);
-                appendRecipientRow(list, address);
-            }
-        } catch (...) {
-            try {
-                conn->Commit();
-            } catch (...) {
-                conn->Rollback();
-            }
-            throw;
+        TransactionGuard tx(conn, TransactionGuard::KeepRowsBefore);
+        for (int row : rows) {
+            address->setRecNo(row);
+            tx.row([&] { appendRecipientRow(list, address); });
         }
-        conn->Commit();
+        tx.commit();
     }
     ShowMessage(QStringLiteral("请选择发件人地址"));
     setActiveTab(ts1);
@@ -1276,9 +1268,8 @@ void Tmaindy::btn9Click()
                     + missing.join(QStringLiteral("、")));
         return;
     }
-    TFDConnection *conn = shuju->FDCommand1->Connection();
-    conn->StartTransaction();
-    try {
+    TransactionGuard tx(shuju->FDCommand1->Connection());
+    {
         // 2. The rows into the history, all with the time of this move.
         runCommand(QStringLiteral(
                        "insert into dayinlog select null,收件人姓名, 收件人邮编, 收件人单位, 收件人地区,"
@@ -1287,10 +1278,7 @@ void Tmaindy::btn9Click()
                    + list + QStringLiteral(" "));
         // 3. The list emptied.
         runCommand(QStringLiteral("delete  from  ") + list + QStringLiteral(" "));
-        conn->Commit();
-    } catch (...) {
-        conn->Rollback();
-        throw;
+        tx.commit();
     }
     // 4. The list shown anew.
     shuaxiabiaoExecute();
@@ -1366,27 +1354,6 @@ void showImportDone()
 {
     DialogService::instance().messageBox(QStringLiteral("数据导入成功!"), QStringLiteral("警告"),
                                          DialogService::Warning);
-}
-
-// After a failed row: what was imported before it is kept (committed),
-// nothing of the failing row. When the database has dropped the whole
-// transaction already, nothing is left to keep.
-void keepRowsBefore(TFDConnection *conn, const QString &savepoint)
-{
-    try {
-        if (!conn->InTransaction())
-            return;
-        if (!savepoint.isEmpty()) {
-            conn->ExecSQL(QStringLiteral("ROLLBACK TO ") + savepoint);
-            conn->ExecSQL(QStringLiteral("RELEASE ") + savepoint);
-        }
-        conn->Commit();
-    } catch (...) {
-        try {
-            conn->Rollback();
-        } catch (...) {
-        }
-    }
 }
 
 } // namespace
@@ -1467,31 +1434,27 @@ void Tmaindy::daorushujuExecute()
     }
 
     // 5. The list is opened once; each sheet row is appended and posted.
-    TFDConnection *conn = login->FDConnection1;
     TFDQuery *q = shuju->FDQuery1;
-    bool began = false;
     try {
         q->Close();
         q->SQL.Clear();
         q->SQL.Add(QStringLiteral("select * from [") + QStringLiteral("a") + QString::number(n) + QStringLiteral("] "));
         q->Open();
-        conn->StartTransaction();
-        began = true;
+        TransactionGuard tx(login->FDConnection1, TransactionGuard::KeepRowsBefore);
         int row = 2;
         while (!Rtl::Trim(sheet->cellText(row, 2)).isEmpty()) {
-            q->Append();
-            for (int k = 1; k < q->FieldCount(); ++k)
-                q->Fields(k).setAsString(Rtl::Trim(sheet->cellText(row, k + 1)));
-            q->Post();
+            tx.row([&] {
+                q->Append();
+                for (int k = 1; k < q->FieldCount(); ++k)
+                    q->Fields(k).setAsString(Rtl::Trim(sheet->cellText(row, k + 1)));
+                q->Post();
+            });
             ++row;
         }
-        conn->Commit();
-        began = false;
+        tx.commit();
     } catch (...) {
         if (q->state() == TFDQuery::dsInsert)
             q->Cancel();
-        if (began)
-            keepRowsBefore(conn, QString());
         showImportError();
         return;
     }
@@ -1522,15 +1485,10 @@ void Tmaindy::daorudizhiExecute()
     }
 
     // 2. Row by row, in one transaction.
-    TFDConnection *conn = login->FDConnection1;
     TFDCommand *cmd = login->FDCommand1;
     TFDQuery *q = shuju->FDQuery1;
-    const QString savepoint = QStringLiteral("addressrow");
-    bool began = false;
-    bool inRow = false;
     try {
-        conn->StartTransaction();
-        began = true;
+        TransactionGuard tx(login->FDConnection1, TransactionGuard::KeepRowsBefore);
         int row = 2;
         while (!Rtl::Trim(sheet->cellText(row, 1)).isEmpty()) {
             // 2.1 The row's texts.
@@ -1543,44 +1501,39 @@ void Tmaindy::daorudizhiExecute()
             const QString address = Rtl::Trim(sheet->cellText(row, 8));
 
             // 2.2 The contact, its new Id, its address: all or nothing.
-            conn->ExecSQL(QStringLiteral("SAVEPOINT ") + savepoint);
-            inRow = true;
-            cmd->CommandText.Clear();
-            cmd->CommandText.Add(QStringLiteral(" INSERT INTO kehu( ty,name ) VALUES ( 0,:name) "));
-            cmd->ParamByName(QStringLiteral("name")).setAsString(name);
-            cmd->Execute();
+            tx.row([&] {
+                cmd->CommandText.Clear();
+                cmd->CommandText.Add(QStringLiteral(" INSERT INTO kehu( ty,name ) VALUES ( 0,:name) "));
+                cmd->ParamByName(QStringLiteral("name")).setAsString(name);
+                cmd->Execute();
 
-            q->Close();
-            q->SQL.Clear();
-            q->SQL.Add(QStringLiteral(" select last_insert_rowid() "));
-            q->Open();
-            const qlonglong id = q->Fields(0).AsInteger();
+                q->Close();
+                q->SQL.Clear();
+                q->SQL.Add(QStringLiteral(" select last_insert_rowid() "));
+                q->Open();
+                const qlonglong id = q->Fields(0).AsInteger();
 
-            cmd->CommandText.Clear();
-            cmd->CommandText.Add(QStringLiteral(
-                " INSERT INTO kehuaddress ( kehuID,shname,gongsi,diqu,youbian,phone,tel,address ) VALUES ( "
-                ":kehuID,:shname,:gongsi,:diqu,:youbian,:phone,:tel,:address) "));
-            cmd->ParamByName(QStringLiteral("kehuID")).setAsInteger(id);
-            cmd->ParamByName(QStringLiteral("shname")).setAsString(name);
-            cmd->ParamByName(QStringLiteral("gongsi")).setAsString(company);
-            cmd->ParamByName(QStringLiteral("diqu")).setAsString(region);
-            cmd->ParamByName(QStringLiteral("youbian")).setAsString(postcode);
-            cmd->ParamByName(QStringLiteral("phone")).setAsString(mobile);
-            cmd->ParamByName(QStringLiteral("tel")).setAsString(telephone);
-            cmd->ParamByName(QStringLiteral("address")).setAsString(address);
-            cmd->Execute();
-            conn->ExecSQL(QStringLiteral("RELEASE ") + savepoint);
-            inRow = false;
+                cmd->CommandText.Clear();
+                cmd->CommandText.Add(QStringLiteral(
+                    " INSERT INTO kehuaddress ( kehuID,shname,gongsi,diqu,youbian,phone,tel,address ) VALUES ( "
+                    ":kehuID,:shname,:gongsi,:diqu,:youbian,:phone,:tel,:address) "));
+                cmd->ParamByName(QStringLiteral("kehuID")).setAsInteger(id);
+                cmd->ParamByName(QStringLiteral("shname")).setAsString(name);
+                cmd->ParamByName(QStringLiteral("gongsi")).setAsString(company);
+                cmd->ParamByName(QStringLiteral("diqu")).setAsString(region);
+                cmd->ParamByName(QStringLiteral("youbian")).setAsString(postcode);
+                cmd->ParamByName(QStringLiteral("phone")).setAsString(mobile);
+                cmd->ParamByName(QStringLiteral("tel")).setAsString(telephone);
+                cmd->ParamByName(QStringLiteral("address")).setAsString(address);
+                cmd->Execute();
+            });
 
             // 2.3
             ++row;
         }
         // 3. All rows stored.
-        conn->Commit();
-        began = false;
+        tx.commit();
     } catch (...) {
-        if (began)
-            keepRowsBefore(conn, inRow ? savepoint : QString());
         showImportError();
         return;
     }

@@ -1,0 +1,107 @@
+#include "platform/data/TransactionGuard.h"
+
+#include "platform/data/TFDConnection.h"
+
+#include <atomic>
+
+namespace {
+
+// Savepoint names differ between guards, so that nested ones never take
+// back each other's work.
+QString nextSavepoint(const char *kind)
+{
+    static std::atomic<unsigned> counter{0};
+    return QStringLiteral("%1_%2").arg(QLatin1String(kind)).arg(++counter);
+}
+
+// A step of taking work back: the database may have dropped the whole
+// transaction already, and then there is nothing left to take back.
+template <typename Step>
+void quietly(Step step)
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+TransactionGuard::TransactionGuard(TFDConnection *conn, Policy policy)
+    : m_conn(conn), m_lock(conn->mutex()), m_policy(policy)
+{
+    if (!m_conn->InTransaction()) {
+        m_conn->StartTransaction();
+        m_own = true;
+    } else {
+        m_savepoint = nextSavepoint("guard");
+        m_conn->ExecSQL(QStringLiteral("SAVEPOINT ") + m_savepoint);
+    }
+}
+
+TransactionGuard::~TransactionGuard()
+{
+    if (m_done)
+        return;
+    if (m_policy == KeepRowsBefore) {
+        // The rows before the failing one stay.
+        try {
+            commit();
+        } catch (...) {
+        }
+        return;
+    }
+    undo();
+}
+
+void TransactionGuard::commit()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    try {
+        if (!m_conn->InTransaction())
+            return;   // the database dropped it: nothing is left to store
+        if (m_own)
+            m_conn->Commit();
+        else
+            m_conn->ExecSQL(QStringLiteral("RELEASE ") + m_savepoint);
+    } catch (...) {
+        undo();
+        throw;
+    }
+}
+
+void TransactionGuard::undo()
+{
+    m_done = true;
+    if (m_own) {
+        quietly([this] { m_conn->Rollback(); });
+    } else if (m_conn->InTransaction()) {
+        quietly([this] {
+            m_conn->ExecSQL(QStringLiteral("ROLLBACK TO ") + m_savepoint);
+            m_conn->ExecSQL(QStringLiteral("RELEASE ") + m_savepoint);
+        });
+    }
+}
+
+void TransactionGuard::beginRow()
+{
+    m_rowSavepoint = nextSavepoint("row");
+    m_conn->ExecSQL(QStringLiteral("SAVEPOINT ") + m_rowSavepoint);
+}
+
+void TransactionGuard::endRow()
+{
+    m_conn->ExecSQL(QStringLiteral("RELEASE ") + m_rowSavepoint);
+}
+
+void TransactionGuard::undoRow()
+{
+    if (!m_conn->InTransaction())
+        return;
+    quietly([this] {
+        m_conn->ExecSQL(QStringLiteral("ROLLBACK TO ") + m_rowSavepoint);
+        m_conn->ExecSQL(QStringLiteral("RELEASE ") + m_rowSavepoint);
+    });
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <mutex>
+
+class TFDConnection;
+
+// What the user sees as one change is one transaction, and this guard is
+// the one way to make it. It holds the connection's lock for its whole life
+// (the tree filling thread shares the connection), starts a transaction,
+// or, inside one that is already open, a savepoint of its own in it, and
+// ends it by one of two policies:
+//  - AllOrNothing: commit() stores the work; a guard left without commit()
+//    (an error, an early return) takes all of it back.
+//  - KeepRowsBefore: the work is a run of rows, each given to row(), which
+//    takes back a failing row whole; whether commit() is reached or not,
+//    the rows before a failing one are stored.
+// A joined guard releases its savepoint where an own guard would commit, so
+// the outer transaction decides in the end.
+class TransactionGuard
+{
+public:
+    enum Policy { AllOrNothing, KeepRowsBefore };
+
+    explicit TransactionGuard(TFDConnection *conn, Policy policy = AllOrNothing);
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard &) = delete;
+    TransactionGuard &operator=(const TransactionGuard &) = delete;
+
+    // Stores the work. A failing commit takes the work back and raises.
+    void commit();
+
+    // One row: stored together or not at all. The row's error is raised
+    // again after the row is taken back.
+    template <typename Row>
+    void row(Row &&work)
+    {
+        beginRow();
+        try {
+            work();
+        } catch (...) {
+            undoRow();
+            throw;
+        }
+        endRow();
+    }
+
+    // Whether this guard started the transaction (rather than joining one).
+    bool own() const { return m_own; }
+
+private:
+    void beginRow();
+    void endRow();
+    void undoRow();
+    void undo();
+
+    TFDConnection *m_conn;
+    std::unique_lock<std::recursive_mutex> m_lock;
+    Policy m_policy;
+    bool m_own = false;
+    bool m_done = false;
+    QString m_savepoint;     // the joined guard's own savepoint
+    QString m_rowSavepoint;
+};
