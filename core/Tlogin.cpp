@@ -128,8 +128,18 @@ void Tlogin::FormShow()
     FDConnection1->Params.Add(QStringLiteral("DriverID=SQLite"));
     FDConnection1->Params.Add(QStringLiteral("database=Zelqon.db"));
     FDConnection1->Params.Add(QStringLiteral("password=840729"));
-    FDConnection1->Create([](TFDConnection &conn) { Schema::create(conn); });
-    ShowMessage(QStringLiteral("初始密码为：840729 "));
+    const QString initial = QStringLiteral("初始密码为：840729 ");
+    try {
+        FDConnection1->Create([](TFDConnection &conn) { Schema::create(conn); });
+    } catch (...) {
+        // The file may be in place already and only the opening after it
+        // failed: the next start finds it and asks for its password, which
+        // the user is told now, since no later start will tell it.
+        if (QFile::exists(db))
+            ShowMessage(initial);
+        throw;
+    }
+    ShowMessage(initial);
 }
 
 // The start copy, made the safe way so that a copy that fails part way

@@ -144,6 +144,18 @@ void removeLeftovers(const QString &target)
     const QString file = resolved(target);
     for (Work work : {Work::New, Work::Rekey, Work::Copy})
         removeTemp(tempBeside(file, work));
+    // A super-journal ("-mj" and a random suffix) left over from a killed
+    // transaction that wrote two files. While the file's own journal is
+    // there the engine may still need it to roll that journal back, so it
+    // stays until then.
+    if (!QFileInfo::exists(file + QStringLiteral("-journal"))) {
+        const QFileInfo info(file);
+        const QDir dir = info.dir();
+        const QStringList supers = dir.entryList({info.fileName() + QStringLiteral("-mj*")},
+                                                 QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &name : supers)
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 void copyOver(const QString &source, const QString &target, const QString &modeOf)

@@ -161,14 +161,18 @@ void TFDConnection::changeKey(const QString &path, const QString &oldKey, const 
             attach.run();
             attached = true;
         }
-        exec(m_db, QStringLiteral("BEGIN EXCLUSIVE"));
-        const qlonglong version = dataVersion(m_db);
+        // A read transaction on the database, a write one on the copy only:
+        // no other connection can commit while the export reads, and the
+        // engine needs no super-journal, which a transaction writing two
+        // files leaves beside the database when it is killed part way.
+        exec(m_db, QStringLiteral("BEGIN"));
         qlonglong objects = 0;
         {
             SqlStatement count(m_db, QStringLiteral("SELECT count(*) FROM main.sqlite_master"));
             if (count.step())
                 objects = count.value(0).toLongLong();
         }
+        const qlonglong version = dataVersion(m_db);
         exec(m_db, QStringLiteral("SELECT sqlcipher_export('rekeyed')"));
         exec(m_db, QStringLiteral("COMMIT"));
         exec(m_db, QStringLiteral("DETACH DATABASE rekeyed"));

@@ -179,6 +179,27 @@ private slots:
         QCOMPARE(QCoreApplication::exec(), 0);
     }
 
+    // The first start put a whole database in place, and then opening it
+    // failed: the initial password is told all the same, and it opens the
+    // file at the next start.
+    void initialPasswordToldWhenOpeningFails()
+    {
+        TempWorkDir dir;
+        ScriptedDialogs dialogs;
+        QVERIFY(QDir().mkdir(QStringLiteral("Zelqon.db-journal")));
+        {
+            Run first;
+            QVERIFY(QFile::exists(QStringLiteral("Zelqon.db")));
+            QCOMPARE(dialogs.messages().value(0), QStringLiteral("初始密码为：840729 "));
+            QCOMPARE(dialogs.messages().size(), 2);   // and the error of the opening
+        }
+        QVERIFY(QDir().rmdir(QStringLiteral("Zelqon.db-journal")));
+        dialogs.clear();
+        Run next;
+        QVERIFY(dialogs.messages().isEmpty());
+        QVERIFY(next.logIn(QStringLiteral("840729")));
+    }
+
     // What an interrupted change or creation left beside the database goes
     // at the next start, also beside the file a link points to.
     void leftoversGoAtTheNextStart()
@@ -191,7 +212,7 @@ private slots:
         QVERIFY(QFile::link(QStringLiteral("data/real.db"), QStringLiteral("Zelqon.db")));
         QFile::remove(QStringLiteral("Zelqon.tmp"));
         const QStringList left{"real.db.new", "real.db.new-journal", "real.db.rekey", "real.db.rekey-journal",
-                               "real.db.copy"};
+                               "real.db.copy", "real.db-mj5A3F09C2"};
         for (const QString &name : left) {
             QFile f(QStringLiteral("data/") + name);
             QVERIFY(f.open(QIODevice::WriteOnly));

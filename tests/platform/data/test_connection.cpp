@@ -1,4 +1,5 @@
 #include "platform/data/EDatabaseError.h"
+#include "platform/data/FolderLock.h"
 #include "platform/data/TFDCommand.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
@@ -8,6 +9,10 @@
 
 #include <QFile>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // The connection over real SQLCipher files in a temporary directory.
 class TestConnection : public QObject
@@ -230,6 +235,50 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, cmd.Execute());
         cmd.ParamByName(QStringLiteral("B")).setAsInteger(2);
         cmd.Execute();
+    }
+
+    // One program per database folder: the lock is refused while another
+    // program holds it, also through a link to a database in another
+    // folder, and goes when that program ends, however it ends.
+    void oneProgramPerFolder()
+    {
+        TempWorkDir dir;
+        QVERIFY(QDir().mkdir(QStringLiteral("other")));
+        QVERIFY(QFile::link(QStringLiteral("../Zelqon.db"), QStringLiteral("other/Zelqon.db")));
+
+        int ready[2];
+        QVERIFY(::pipe(ready) == 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // The other program: holds the folder until it is killed.
+            FolderLock held;
+            const char ok = held.acquire(dir.path(), QStringLiteral("Zelqon.db")) ? '1' : '0';
+            (void)!::write(ready[1], &ok, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        char ok = 0;
+        QCOMPARE(::read(ready[0], &ok, 1), ssize_t(1));
+        QCOMPARE(ok, '1');
+
+        FolderLock second;
+        QVERIFY(!second.acquire(dir.path(), QStringLiteral("Zelqon.db")));
+        QVERIFY(!second.held());
+        // Another folder whose database is a link into the locked one.
+        QVERIFY(!second.acquire(dir.file(QStringLiteral("other")), QStringLiteral("Zelqon.db")));
+
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        QVERIFY(second.acquire(dir.path(), QStringLiteral("Zelqon.db")));
+        // Within one program a second holder is refused as well.
+        FolderLock third;
+        QVERIFY(!third.acquire(dir.path(), QStringLiteral("Zelqon.db")));
+        second.release();
+        QVERIFY(third.acquire(dir.path(), QStringLiteral("Zelqon.db")));
+        // Nothing on disk stands for the lock.
+        QCOMPARE(FileFaults::names(), QStringList{"other"});
     }
 };
 

@@ -1,0 +1,46 @@
+#include "platform/data/FolderLock.h"
+
+#include "platform/data/SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+FolderLock::~FolderLock()
+{
+    release();
+}
+
+bool FolderLock::acquire(const QString &folder, const QString &database)
+{
+    release();
+    QStringList folders{QFileInfo(folder).canonicalFilePath()};
+    const QString real = QFileInfo(QFileInfo(SafeFile::resolved(QDir(folder).filePath(database))).path())
+                             .canonicalFilePath();
+    if (!real.isEmpty() && !folders.contains(real))
+        folders << real;
+    for (const QString &path : folders) {
+        // Opened without being inherited by the programs this one starts
+        // (the help file's viewer), so the lock ends with this program.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            release();
+            return false;
+        }
+        m_fds << fd;
+    }
+    return true;
+}
+
+void FolderLock::release()
+{
+    for (const int fd : std::as_const(m_fds))
+        ::close(fd);
+    m_fds.clear();
+}
