@@ -8,6 +8,7 @@
 #include "core/WaybillReport.h"
 #include "core/Tshuju.h"
 #include "designer/Tsheji.h"
+#include "platform/data/EDatabaseError.h"
 #include "platform/data/Rtl.h"
 #include "platform/data/SafeFile.h"
 #include "platform/data/EFileError.h"
@@ -1639,8 +1640,9 @@ static bool copyOver(const QString &source, const QString &target, QString &why)
 static const char *const kDatabaseFile = "Zelqon.db";
 static const char *const kBackupFile = "Zelqon.bak";
 
-// Copies the database to the backup file. The connection's lock is held
-// while it copies, with no transaction open, so the copy is a consistent
+// Copies the database to the backup file. The connection holds a read
+// transaction while it copies, so that no writer, of this program or
+// another, commits in the middle: the copy is one whole state of the
 // database.
 void Tmaindy::beifenExecute()
 {
@@ -1653,7 +1655,14 @@ void Tmaindy::beifenExecute()
             ShowMessage(QStringLiteral("数据正在写入，请稍后再备份。"));
             return;
         }
-        copied = copyOver(QString::fromLatin1(kDatabaseFile), QString::fromLatin1(kBackupFile), why);
+        try {
+            conn->WhileReading([&] {
+                copied = copyOver(QString::fromLatin1(kDatabaseFile), QString::fromLatin1(kBackupFile), why);
+            });
+        } catch (const EDatabaseError &e) {
+            copied = false;
+            why = e.message();
+        }
     }
     if (!copied) {
         ShowMessage(QStringLiteral("数据备份失败：%1。原有的备份文件没有改变。").arg(why));
@@ -1671,11 +1680,27 @@ void Tmaindy::huifuExecute()
         ShowMessage(QStringLiteral("没有找到备份文件 Zelqon.bak，数据没有恢复。"));
         return;
     }
-    // 1. The connection is closed.
-    login->FDConnection1->Close();
-    // 2. The backup is copied over the database.
+    // 1. The connection is closed, once it has rolled back what a killed
+    // writer may have left (a database it cannot open is replaced as it is).
+    TFDConnection *conn = login->FDConnection1;
+    try {
+        conn->WhileReading([] {});
+    } catch (const EDatabaseError &) {
+    }
+    conn->Close();
+    // 2. The backup is copied over the database, which no connection may
+    // use meanwhile; the old content's journal does not outlive it.
     QString why;
-    if (!copyOver(QString::fromLatin1(kBackupFile), QString::fromLatin1(kDatabaseFile), why)) {
+    bool copied = false;
+    try {
+        TFDConnection::WhileHeldExclusively(QString::fromLatin1(kDatabaseFile), [&] {
+            copied = copyOver(QString::fromLatin1(kBackupFile), QString::fromLatin1(kDatabaseFile), why);
+        });
+    } catch (const EDatabaseError &e) {
+        copied = false;
+        why = e.message();
+    }
+    if (!copied) {
         ShowMessage(QStringLiteral("恢复数据失败：%1。数据库没有改变。").arg(why));
         return;
     }

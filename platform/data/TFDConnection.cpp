@@ -10,6 +10,11 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 TFDConnection::TFDConnection(QObject *parent) : QObject(parent)
 {
     Params.setOnChange([this] {
@@ -242,6 +247,70 @@ void TFDConnection::Create(const std::function<void(TFDConnection &)> &build)
         }
     }
     Open();
+}
+
+void TFDConnection::WhileReading(const std::function<void()> &work)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    sqlite3 *db = handle();
+    if (!sqlite3_get_autocommit(db))
+        throw EDatabaseError(QStringLiteral("数据正在写入，请稍后再试"));
+    exec(db, QStringLiteral("BEGIN"));
+    try {
+        // The first read takes the shared lock, which every writer's
+        // commit waits for, and rolls back a journal a killed writer left.
+        SqlStatement(db, QStringLiteral("SELECT count(*) FROM sqlite_master")).run();
+        work();
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    exec(db, QStringLiteral("COMMIT"));
+}
+
+namespace {
+
+// Where the engine's locks lie in a database file (its unix file system
+// layer): the pending byte, the reserved byte and the shared range.
+const off_t kLockStart = 0x40000000;
+const off_t kLockLength = 2 + 510;
+
+} // namespace
+
+void TFDConnection::WhileHeldExclusively(const QString &database, const std::function<void()> &work)
+{
+    const QString target = SafeFile::resolved(database);
+    const QByteArray name = QFile::encodeName(target);
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT)
+        throw EDatabaseError(QStringLiteral("无法打开数据库文件 %1：%2")
+                                 .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+    if (fd >= 0) {
+        // An open file description's lock: it also keeps out the other
+        // connections of this program, which share its process.
+        struct flock all {};
+        all.l_type = F_WRLCK;
+        all.l_whence = SEEK_SET;
+        all.l_start = kLockStart;
+        all.l_len = kLockLength;
+        if (::fcntl(fd, F_OFD_SETLK, &all) != 0) {
+            ::close(fd);
+            throw EDatabaseError(QStringLiteral("数据库文件 %1 正在被使用").arg(target));
+        }
+    }
+    try {
+        // No writer holds the file, so a journal beside it is one that a
+        // killed writer left for the old content (one that a connection of
+        // ours could open has been rolled back by it already).
+        QFile::remove(target + QStringLiteral("-journal"));
+        work();
+    } catch (...) {
+        if (fd >= 0)
+            ::close(fd);
+        throw;
+    }
+    if (fd >= 0)
+        ::close(fd);
 }
 
 void TFDConnection::Open()

@@ -35,6 +35,18 @@ public:
     // leaves no file behind.
     void Create(const std::function<void(TFDConnection &)> &build);
 
+    // Runs 'work' while this connection holds a read transaction on its
+    // file: no connection, of this program or another, can commit
+    // meanwhile, so a copy of the file that 'work' makes is one whole state
+    // of the database. Refused while this connection has a transaction open.
+    void WhileReading(const std::function<void()> &work);
+    // Runs 'work', which puts another file in the place of 'database',
+    // while holding that file the way the engine's writers hold it, so that
+    // no connection reads or writes it meanwhile (EDatabaseError when one
+    // is using it). A journal beside the file belongs to the content being
+    // replaced and goes first: it is never rolled back into the new file.
+    static void WhileHeldExclusively(const QString &database, const std::function<void()> &work);
+
     void ExecSQL(const QString &sql);
     void ExecSQL(const QString &sql, const QVariantList &values);
 

@@ -8,6 +8,13 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 QString iniValue(const QString &section, const QString &key)
@@ -41,6 +48,33 @@ QFont font(const QString &family, int points, bool bold = false, bool italic = f
     f.setUnderline(underline);
     f.setStrikeOut(strikeOut);
     return f;
+}
+
+// A connection of its own on the program's database, as another program
+// would have it: the engine's handle, without the program's data layer.
+struct OtherConnection {
+    sqlite3 *db = nullptr;
+    OtherConnection()
+    {
+        sqlite3_open_v2("Zelqon.db", &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_key(db, "840729", 6);
+        exec("PRAGMA busy_timeout = 10000");
+    }
+    ~OtherConnection() { sqlite3_close(db); }
+    bool exec(const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+};
+
+// Whether a database file opens with the initial password and passes the
+// engine's check of every page.
+QString integrity(const QString &file)
+{
+    TFDConnection c;
+    TestDatabase::use(c, file, QStringLiteral("840729"));
+    try {
+        return TestDatabase::scalar(c, QStringLiteral("PRAGMA integrity_check")).toString();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
 }
 
 } // namespace
@@ -226,6 +260,105 @@ private slots:
         QVERIFY(!QFile::exists(QStringLiteral("Zelqon.bak.copy")));
         QVERIFY(!QFile::exists(QStringLiteral("Zelqon.db.copy")));
         QVERIFY(QFile::exists(QStringLiteral("Zelqon.bak")));
+    }
+
+    // Backups made while another connection commits large transactions
+    // one after another are each one whole database.
+    void backupWhileAnotherConnectionWrites()
+    {
+        MainRun run;
+        run.exec(QStringLiteral("create table filler (x blob)"));
+        std::atomic<bool> stop{false};
+        std::atomic<int> commits{0};
+        std::thread writer([&] {
+            OtherConnection other;
+            while (!stop) {
+                if (other.exec("BEGIN; delete from filler; "
+                               "with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
+                               "insert into filler select randomblob(4000) from n; COMMIT"))
+                    ++commits;
+                else
+                    other.exec("ROLLBACK");
+            }
+        });
+        int made = 0;
+        QStringList broken;
+        for (int i = 0; i < 30; ++i) {
+            run.dialogs.clear();
+            maindy->beifen->trigger();
+            if (run.dialogs.messages().value(0) != QStringLiteral("备份文件文件为：Zelqon.bak 已经生成！"))
+                continue;
+            ++made;
+            const QString check = integrity(QStringLiteral("Zelqon.bak"));
+            if (check != QStringLiteral("ok"))
+                broken << check;
+        }
+        stop = true;
+        writer.join();
+        QVERIFY(commits > 0);
+        QVERIFY(made > 0);
+        QCOMPARE(broken, QStringList());
+    }
+
+    // The restore does not replace a database that another connection is
+    // using: it says so, and the database stays as it was.
+    void restoreRefusedWhileAnotherConnectionUsesTheDatabase_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("read transaction") << QStringLiteral("BEGIN; select count(*) from kuaidname;");
+        QTest::newRow("write pending") << QStringLiteral("BEGIN IMMEDIATE; insert into kehu (Name) values ('x');");
+    }
+
+    void restoreRefusedWhileAnotherConnectionUsesTheDatabase()
+    {
+        QFETCH(QString, held);
+        MainRun run;
+        maindy->beifen->trigger();
+        run.addTemplate(QStringLiteral("备份后加的"));
+        const QByteArray db = bytesOf(QStringLiteral("Zelqon.db"));
+        OtherConnection other;
+        QVERIFY(other.exec(held.toUtf8().constData()));
+        run.dialogs.clear();
+        maindy->huifu->trigger();
+        QCOMPARE(run.dialogs.messages().size(), 1);
+        QVERIFY(run.dialogs.messages().first().startsWith(QStringLiteral("恢复数据失败")));
+        QCOMPARE(bytesOf(QStringLiteral("Zelqon.db")), db);
+        QVERIFY(other.exec("COMMIT"));
+        QCOMPARE(integrity(QStringLiteral("Zelqon.db")), QStringLiteral("ok"));
+        QCOMPARE(run.scalar(QStringLiteral("select count(*) from kuaidname where CAPTION='备份后加的'")).toInt(), 1);
+    }
+
+    // A writer killed in the middle of a transaction left its journal and
+    // half its pages in the database: the restore puts the backup in place
+    // whole, and no journal of the old file is rolled back into it.
+    void restoreAfterAKilledWriter()
+    {
+        MainRun run;
+        run.exec(QStringLiteral("create table filler (x blob)"));
+        run.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
+                                "insert into filler select randomblob(4000) from n"));
+        maindy->beifen->trigger();
+        const QByteArray backup = bytesOf(QStringLiteral("Zelqon.bak"));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // A small cache makes the engine write changed pages into the
+            // file before the commit, with the journal beside it.
+            sqlite3 *db = nullptr;
+            sqlite3_open_v2("Zelqon.db", &db, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_key(db, "840729", 6);
+            sqlite3_exec(db, "PRAGMA cache_size = 10; BEGIN; update filler set x = randomblob(4000);",
+                         nullptr, nullptr, nullptr);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        QVERIFY(QFile::exists(QStringLiteral("Zelqon.db-journal")));
+        run.dialogs.clear();
+        maindy->huifu->trigger();
+        QCOMPARE(run.dialogs.messages(), QStringList{QStringLiteral("备份文件已经恢复，请重新登录！")});
+        QVERIFY(!QFile::exists(QStringLiteral("Zelqon.db-journal")));
+        QCOMPARE(bytesOf(QStringLiteral("Zelqon.db")), backup);
+        QCOMPARE(integrity(QStringLiteral("Zelqon.db")), QStringLiteral("ok"));
     }
 
     void restoreWithoutBackup()
