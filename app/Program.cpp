@@ -6,10 +6,13 @@
 #include "core/Tpassedit.h"
 #include "core/Tshuju.h"
 #include "designer/Tsheji.h"
+#include "platform/data/FolderLock.h"
+#include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
 #include "printing/Tmaindy.h"
 #include "resources/Resources.h"
 
+#include <QDir>
 #include <QFont>
 #include <QThread>
 
@@ -47,6 +50,14 @@ void destroyWindows()
     login = nullptr;
 }
 
+bool claimFolder(FolderLock &lock)
+{
+    if (lock.acquire(QDir::currentPath(), QStringLiteral("Zelqon.db")))
+        return true;
+    ShowMessage(QStringLiteral("程序已经在这个文件夹中运行"));
+    return false;
+}
+
 int run(int argc, char **argv)
 {
     GuardedApplication app(argc, argv);
@@ -55,6 +66,12 @@ int run(int argc, char **argv)
     QFont font = QApplication::font();
     font.setFamilies({font.family(), QStringLiteral("WenQuanYi Micro Hei")});
     QApplication::setFont(font);
+    // Two programs on one database would each go on writing into a file
+    // the other's backup, restore or password change replaces: the second
+    // start ends here. The lock lasts until the program ends.
+    FolderLock folder;
+    if (!claimFolder(folder))
+        return 1;
     createWindows();
     login->show();
     const int rc = app.exec();

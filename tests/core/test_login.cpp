@@ -2,6 +2,7 @@
 #include "core/Tpassedit.h"
 #include "core/Tshuju.h"
 #include "platform/data/EDatabaseError.h"
+#include "platform/data/FolderLock.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "app/Program.h"
@@ -177,6 +178,22 @@ private slots:
         QTimer::singleShot(0, login, &QWidget::close);
         QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
         QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    // A second start in a folder where the program runs already is told
+    // so and goes no further; once the first has ended, it starts.
+    void secondStartInTheSameFolder()
+    {
+        TempWorkDir dir;
+        ScriptedDialogs dialogs;
+        FolderLock running;
+        QVERIFY(Program::claimFolder(running));
+        QVERIFY(dialogs.messages().isEmpty());
+        FolderLock second;
+        QVERIFY(!Program::claimFolder(second));
+        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("程序已经在这个文件夹中运行")});
+        running.release();
+        QVERIFY(Program::claimFolder(second));
     }
 
     // The first start put a whole database in place, and then opening it
