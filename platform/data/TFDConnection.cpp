@@ -4,6 +4,7 @@
 #include "platform/data/EFileError.h"
 #include "platform/data/SafeFile.h"
 #include "platform/data/SqlStatement.h"
+#include "platform/data/TransactionGuard.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -252,20 +253,14 @@ void TFDConnection::Create(const std::function<void(TFDConnection &)> &build)
 void TFDConnection::WhileReading(const std::function<void()> &work)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    sqlite3 *db = handle();
-    if (!sqlite3_get_autocommit(db))
+    if (InTransaction())
         throw EDatabaseError(QStringLiteral("数据正在写入，请稍后再试"));
-    exec(db, QStringLiteral("BEGIN"));
-    try {
-        // The first read takes the shared lock, which every writer's
-        // commit waits for, and rolls back a journal a killed writer left.
-        SqlStatement(db, QStringLiteral("SELECT count(*) FROM sqlite_master")).run();
-        work();
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
-    exec(db, QStringLiteral("COMMIT"));
+    TransactionGuard read(this);
+    // The first read takes the shared lock, which every writer's commit
+    // waits for, and rolls back a journal a killed writer left.
+    SqlStatement(handle(), QStringLiteral("SELECT count(*) FROM sqlite_master")).run();
+    work();
+    read.commit();
 }
 
 namespace {
