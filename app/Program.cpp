@@ -7,13 +7,13 @@
 #include "core/Tshuju.h"
 #include "designer/Tsheji.h"
 #include "platform/data/FolderLock.h"
+#include "platform/ui/ChineseUi.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
 #include "printing/Tmaindy.h"
 #include "resources/Resources.h"
 
 #include <QDir>
-#include <QFont>
 #include <QThread>
 
 namespace Program {
@@ -63,9 +63,7 @@ int run(int argc, char **argv)
     GuardedApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Zelqon快递打印"));
     QApplication::setQuitOnLastWindowClosed(false);
-    QFont font = QApplication::font();
-    font.setFamilies({font.family(), QStringLiteral("WenQuanYi Micro Hei")});
-    QApplication::setFont(font);
+    ChineseUi::install();
     // Two programs on one database would each go on writing into a file
     // the other's backup, restore or password change replaces: the second
     // start ends here. The lock lasts until the program ends.

@@ -1044,6 +1044,8 @@ void Tsheji::btn6Click()
     const QSize paper = WaybillReport::paperSize(Edit15->text(), Edit16->text());
     WaybillReport::build(*shuju->RMReport1, WaybillReport::Design, n, paper, Image1->picture(),
                          *shuju->FDQuery1);
-    // 6. Opened in the report designer.
+    // 6. Opened in the report designer; a preview from there names its PDF
+    // after the template.
+    shuju->RMReport1->Title = TreeUtil->getSelNodeCaption();
     shuju->RMReport1->DesignReport();
 }

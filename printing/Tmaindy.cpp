@@ -694,7 +694,9 @@ void Tmaindy::dayinExecute()
     // 4.-11. The template's report, in the field font and its colour.
     WaybillReport::build(*shuju->RMReport1, WaybillReport::Print, n, paper, Image1->picture(),
                          *shuju->FDQuery1, FontDialog1.Font, FontDialog1.color());
-    // 12. The preview, from which the user prints.
+    // 12. The preview, from which the user prints; its PDF is named after
+    // the template.
+    shuju->RMReport1->Title = TreeUtil->getSelNodeCaption();
     shuju->RMReport1->ShowReport();
 }
 

@@ -8,10 +8,13 @@
 #include "platform/ui/Guard.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QToolBar>
@@ -36,7 +39,7 @@ TRMPreviewForm::TRMPreviewForm(std::shared_ptr<const TRMPreparedReport> report,
     if (!chosenPrinter().isEmpty())
         m_printer->setPrinterName(chosenPrinter());
     setWindowTitle(QStringLiteral("打印预览"));
-    resize(1000, 700);
+    placeOnScreen();
     m_view = new TRMPreviewView(this);
     setCentralWidget(m_view);
 
@@ -93,6 +96,43 @@ TRMPreviewForm::TRMPreviewForm(std::shared_ptr<const TRMPreparedReport> report,
 }
 
 TRMPreviewForm::~TRMPreviewForm() = default;
+
+void TRMPreviewForm::placeOnScreen()
+{
+    // The screen of the window the user works in.
+    QWidget *active = QApplication::activeWindow();
+    QScreen *screen = active ? active->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(kWidth, kHeight);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    if (area.width() < kWidth || area.height() < kHeight) {
+        setGeometry(area);
+        setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    // Centred, so that its frame stays on the screen too.
+    QRect r(0, 0, kWidth, kHeight);
+    r.moveCenter(area.center());
+    setGeometry(r);
+}
+
+void TRMPreviewForm::setReportTitle(const QString &title)
+{
+    m_title = title;
+    m_printer->setDocName(title);
+}
+
+QString TRMPreviewForm::pdfFileName() const
+{
+    // A slash would make the caption a folder.
+    QString name = m_title;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (name.trimmed().isEmpty())
+        return QDir::currentPath() + QLatin1Char('/');
+    return QDir::current().absoluteFilePath(name + QStringLiteral(".pdf"));
+}
 
 void TRMPreviewForm::setPreparation(TRMPreparation *preparation)
 {
@@ -221,8 +261,12 @@ void TRMPreviewForm::printClick()
     m_printer->setCollateCopies(m_collate);
     m_printer->setPrintRange(QPrinter::AllPages);
     m_printer->setFromTo(1, count);
-    if (!DialogService::instance().printDialog(*m_printer, count))
+    if (!DialogService::instance().printDialog(*m_printer, count, pdfFileName()))
         return;
+    // Output to a file named without an extension writes "<name>.pdf".
+    if (m_printer->outputFormat() == QPrinter::PdfFormat)
+        m_printer->setOutputFileName(
+            DialogService::withDefaultExt(m_printer->outputFileName(), QStringLiteral("pdf")));
     if (m_printer->outputFormat() == QPrinter::NativeFormat)
         chosenPrinter() = m_printer->printerName();
     TRMOutput::print(*m_report, *m_printer);
@@ -278,8 +322,8 @@ void TRMPreviewForm::pageSetupClick()
 void TRMPreviewForm::exportClick()
 {
     completeReport();
-    const QString file = DialogService::instance().saveFileName(QString::fromUtf8(kPdfFilter),
-                                                                QStringLiteral("导出"));
+    const QString file = DialogService::instance().saveFileName(
+        QString::fromUtf8(kPdfFilter), QStringLiteral("导出"), QStringLiteral("pdf"), pdfFileName());
     if (!file.isEmpty())
         TRMOutput::exportPdf(*m_report, file);
 }

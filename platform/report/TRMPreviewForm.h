@@ -39,6 +39,19 @@ public:
     QString statusText() const;
     QPrinter &printer() { return *m_printer; }
 
+    // The report's name (the template's caption): the print job's name and
+    // the name of the PDF file that export and output to a file propose.
+    void setReportTitle(const QString &title);
+    QString reportTitle() const { return m_title; }
+    // The PDF file proposed: "<title>.pdf" in the program's folder, the
+    // folder it works in (where its database lies).
+    QString pdfFileName() const;
+
+    // The window's size, within the screen's available area: maximized on a
+    // screen smaller than that.
+    static const int kWidth = 1000;
+    static const int kHeight = 700;
+
     // The commands of the tool bar.
     void zoomChange();
     void loadClick();
@@ -61,6 +74,7 @@ private:
     void pageChanged();
     void showStatus();
     void preparePrinter();
+    void placeOnScreen();
 
     std::shared_ptr<const TRMPreparedReport> m_report;
     QPointer<TRMPreparation> m_preparation;
@@ -75,4 +89,5 @@ private:
     int m_foundPage = -1;
     QString m_foundText;
     bool m_collate;
+    QString m_title;
 };

@@ -42,6 +42,7 @@ void TRMReport::ShowReport()
     // The first pages now, the rest while the preview is open.
     preparation->step(kFirstSliceMsecs, kFirstPages);
     auto *form = new TRMPreviewForm(m_prepared, InitialZoom, DefaultCollate);
+    form->setReportTitle(Title);
     form->setPreparation(preparation);
     form->setAttribute(Qt::WA_DeleteOnClose);
     m_preview = form;

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <memory>
 
 class TRMPreparation;
@@ -29,6 +30,9 @@ public:
     TRMPreviewZoom InitialZoom = pzDefault;
     // Copies of several pages come page after page unless collated.
     bool DefaultCollate = false;
+    // The report's name: the preview's print job and the PDF file it
+    // proposes are named after it.
+    QString Title;
 
     // Prepares the pages anew from the report and the data sets as they are.
     std::shared_ptr<const TRMPreparedReport> PrepareReport();

@@ -21,7 +21,7 @@ void DialogService::install(DialogService *service)
     g_installed = service;
 }
 
-bool DialogService::printDialog(QPrinter &, int)
+bool DialogService::printDialog(QPrinter &, int, const QString &)
 {
     return false;
 }

@@ -28,17 +28,20 @@ public:
     // File dialogs: the chosen file, or empty text when cancelled. The filter
     // is in the form "描述(*.ext)|*.ext"; its patterns offer files whatever
     // the case of their extension. A save dialog with a default extension
-    // (without the dot) gives it to a name typed without one.
+    // (without the dot) gives it to a name typed without one, and opens on
+    // the proposed file (its folder, its name ready to keep or overtype).
     virtual QString openFileName(const QString &filter, const QString &title = QString()) = 0;
     virtual QString saveFileName(const QString &filter, const QString &title = QString(),
-                                 const QString &defaultExt = QString()) = 0;
+                                 const QString &defaultExt = QString(),
+                                 const QString &proposed = QString()) = 0;
     // Font dialog with a colour choice: true with the chosen font and colour
     // in 'font' and 'color' when confirmed.
     virtual bool chooseFont(QFont &font, QColor &color) = 0;
     // The print dialog over 'printer' for a document of pageCount pages:
     // true when the user chose to print (printer, page range and copies are
-    // then set on 'printer').
-    virtual bool printDialog(QPrinter &printer, int pageCount);
+    // then set on 'printer'). Output to a file proposes 'pdfFile' while the
+    // printer names no output file of its own.
+    virtual bool printDialog(QPrinter &printer, int pageCount, const QString &pdfFile = QString());
     // The page setup dialog over 'printer': true when confirmed.
     virtual bool pageSetup(QPrinter &printer);
 

@@ -3,24 +3,46 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 static QWidget *owner()
 {
     return QApplication::activeWindow();
 }
 
+// Room on a title bar beside the title: the window's icon and its buttons.
+static const int kTitleBarRoom = 120;
+
+// A message box is as wide as its text needs, and a window manager cuts a
+// title wider than the window: the box is made wide enough for its title too,
+// measured in the bold type title bars use.
+static void fitTitle(QMessageBox &box)
+{
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int need = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
+
 void QtDialogService::showMessage(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, owner());
+    fitTitle(box);
     box.exec();
 }
 
@@ -28,6 +50,7 @@ void QtDialogService::showError(const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, owner());
+    fitTitle(box);
     box.exec();
 }
 
@@ -45,12 +68,14 @@ static QMessageBox::Icon qtIcon(DialogService::Icon icon)
 void QtDialogService::messageBox(const QString &text, const QString &caption, Icon icon)
 {
     QMessageBox box(qtIcon(icon), caption, text, QMessageBox::Ok, owner());
+    fitTitle(box);
     box.exec();
 }
 
 DialogService::Answer QtDialogService::question(const QString &text, const QString &caption, Icon icon)
 {
     QMessageBox box(qtIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, owner());
+    fitTitle(box);
     return box.exec() == QMessageBox::Yes ? Yes : No;
 }
 
@@ -64,12 +89,18 @@ QString QtDialogService::openFileName(const QString &filter, const QString &titl
     return dialog.selectedFiles().constFirst();
 }
 
-QString QtDialogService::saveFileName(const QString &filter, const QString &title, const QString &defaultExt)
+QString QtDialogService::saveFileName(const QString &filter, const QString &title, const QString &defaultExt,
+                                      const QString &proposed)
 {
-    QFileDialog dialog(owner(), title, QString(), qtFilter(filter));
+    const QFileInfo file(proposed);
+    QFileDialog dialog(owner(), title, proposed.isEmpty() ? QString() : file.absolutePath(), qtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setDefaultSuffix(defaultExt);
+    // The name after the filter: Qt gives a name the filter's extension when
+    // the filter is chosen, and ours are patterns of any case.
+    if (!proposed.isEmpty() && !file.fileName().isEmpty())
+        dialog.selectFile(file.fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return withDefaultExt(dialog.selectedFiles().constFirst(), defaultExt);
@@ -103,12 +134,25 @@ bool QtDialogService::chooseFont(QFont &font, QColor &color)
     return true;
 }
 
-bool QtDialogService::printDialog(QPrinter &printer, int pageCount)
+bool QtDialogService::printDialog(QPrinter &printer, int pageCount, const QString &pdfFile)
 {
     QPrintDialog dialog(&printer, owner());
     dialog.setMinMax(1, qMax(1, pageCount));
     dialog.setFromTo(1, qMax(1, pageCount));
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    // The output file's box: it proposes our file in place of Qt's
+    // "print.pdf" in the home folder, and a name typed without an extension
+    // gets ".pdf" as soon as the box is left, so that the question whether
+    // to write over a file asks about the file that will be written.
+    if (auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename"))) {
+        QObject::connect(file, &QLineEdit::editingFinished, file, [file] {
+            const QString named = withDefaultExt(file->text(), QStringLiteral("pdf"));
+            if (named != file->text())
+                file->setText(named);
+        });
+        if (printer.outputFileName().isEmpty() && !pdfFile.isEmpty())
+            file->setText(pdfFile);
+    }
     return dialog.exec() == QDialog::Accepted;
 }
 

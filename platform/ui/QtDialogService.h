@@ -11,8 +11,9 @@ public:
     void messageBox(const QString &text, const QString &caption, Icon icon) override;
     Answer question(const QString &text, const QString &caption, Icon icon) override;
     QString openFileName(const QString &filter, const QString &title) override;
-    QString saveFileName(const QString &filter, const QString &title, const QString &defaultExt) override;
+    QString saveFileName(const QString &filter, const QString &title, const QString &defaultExt,
+                         const QString &proposed) override;
     bool chooseFont(QFont &font, QColor &color) override;
-    bool printDialog(QPrinter &printer, int pageCount) override;
+    bool printDialog(QPrinter &printer, int pageCount, const QString &pdfFile) override;
     bool pageSetup(QPrinter &printer) override;
 };

@@ -134,6 +134,8 @@ private slots:
             return true;
         });
         report().PreviewForm()->printClick();
+        // Output to a file proposed a PDF named after the template.
+        QCOMPARE(run.dialogs.shown.last().proposed, run.dir.file(QStringLiteral("申通快递.pdf")));
         const QList<Word> words = pdfWords(file);
         QStringList names;
         for (const Word &w : words)
@@ -233,6 +235,7 @@ private slots:
         QVERIFY(shuju->FDQuery8->SQL.Text().contains(QStringLiteral("[a%1]").arg(other)));
         QCOMPARE(maindy->dbgrdh1->model()->rowCount(), 2);
         QVERIFY(report().DesignerForm());
+        QCOMPARE(report().Title, QStringLiteral("顺丰快递"));
         const TRMReportPage *page = report().Pages.Pages(0);
         auto *pic = dynamic_cast<const TRMPictureView *>(page->Objects(1));
         QCOMPARE(QPointF(pic->spLeft(), pic->spTop()), QPointF(20, 10));

@@ -28,9 +28,10 @@ QStringList ScriptedDialogs::messages() const
     return out;
 }
 
-void ScriptedDialogs::record(const QString &kind, const QString &text, const QString &caption)
+void ScriptedDialogs::record(const QString &kind, const QString &text, const QString &caption,
+                             const QString &proposed)
 {
-    shown.append({kind, text, caption});
+    shown.append({kind, text, caption, proposed});
     if (m_onShow)
         m_onShow(shown.last());
 }
@@ -62,9 +63,10 @@ QString ScriptedDialogs::openFileName(const QString &filter, const QString &titl
     return m_files.isEmpty() ? QString() : m_files.takeFirst();
 }
 
-QString ScriptedDialogs::saveFileName(const QString &filter, const QString &title, const QString &defaultExt)
+QString ScriptedDialogs::saveFileName(const QString &filter, const QString &title, const QString &defaultExt,
+                                      const QString &proposed)
 {
-    record(QStringLiteral("save"), filter, title);
+    record(QStringLiteral("save"), filter, title, proposed);
     return m_files.isEmpty() ? QString() : withDefaultExt(m_files.takeFirst(), defaultExt);
 }
 
@@ -82,9 +84,9 @@ bool ScriptedDialogs::chooseFont(QFont &font, QColor &color)
     return f.ok;
 }
 
-bool ScriptedDialogs::printDialog(QPrinter &printer, int pageCount)
+bool ScriptedDialogs::printDialog(QPrinter &printer, int pageCount, const QString &pdfFile)
 {
-    record(QStringLiteral("print"), QString::number(pageCount));
+    record(QStringLiteral("print"), QString::number(pageCount), QString(), pdfFile);
     return m_prints.isEmpty() ? false : m_prints.takeFirst()(printer);
 }
 

@@ -19,6 +19,7 @@ public:
         QString kind;      // "message", "box", "error", "question", "open", "save", "font", "print", "pagesetup"
         QString text;      // message text, or the file filter
         QString caption;
+        QString proposed;  // the file a save or print dialog proposes
     };
 
     ScriptedDialogs();
@@ -50,14 +51,16 @@ public:
     Answer question(const QString &text, const QString &caption, Icon icon) override;
     QString openFileName(const QString &filter, const QString &title) override;
     // The scripted name gets the default extension as the real dialog gives it.
-    QString saveFileName(const QString &filter, const QString &title, const QString &defaultExt) override;
+    QString saveFileName(const QString &filter, const QString &title, const QString &defaultExt,
+                         const QString &proposed) override;
     // The colour is left as it was when the scripted answer has none.
     bool chooseFont(QFont &font, QColor &color) override;
-    bool printDialog(QPrinter &printer, int pageCount) override;
+    bool printDialog(QPrinter &printer, int pageCount, const QString &pdfFile) override;
     bool pageSetup(QPrinter &printer) override;
 
 private:
-    void record(const QString &kind, const QString &text, const QString &caption = QString());
+    void record(const QString &kind, const QString &text, const QString &caption = QString(),
+                const QString &proposed = QString());
     QList<Answer> m_answers;
     QStringList m_files;
     struct Font {

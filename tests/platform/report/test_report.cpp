@@ -823,6 +823,55 @@ private slots:
         QCOMPARE(preview->report()->texts(0), fx.report.PreparedReport()->texts(0));
     }
 
+    // Export and output to a file propose "<report title>.pdf" in the folder
+    // the program works in; a name typed without an extension gets ".pdf".
+    void pdfIsNamedAfterTheReport()
+    {
+        ScriptedDialogs dialogs;
+        Fixture fx(2);
+        fx.build();
+        fx.report.Title = QStringLiteral("顺丰/标准");
+        fx.report.ShowReport();
+        TRMPreviewForm *preview = fx.report.PreviewForm();
+        const QString proposed = fx.dir.file(QStringLiteral("顺丰_标准.pdf"));
+
+        dialogs.answerFile(fx.dir.file(QStringLiteral("运单")));
+        preview->exportClick();
+        QCOMPARE(dialogs.shown.last().proposed, proposed);
+        QCOMPARE(pdfPages(fx.dir.file(QStringLiteral("运单.pdf"))), 2);
+
+        dialogs.answerPrint([&](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(fx.dir.file(QStringLiteral("打印")));
+            return true;
+        });
+        preview->printClick();
+        QCOMPARE(dialogs.shown.last().proposed, proposed);
+        QCOMPARE(pdfPages(fx.dir.file(QStringLiteral("打印.pdf"))), 2);
+        QVERIFY(!QFile::exists(fx.dir.file(QStringLiteral("打印"))));
+        QCOMPARE(preview->printer().docName(), QStringLiteral("顺丰/标准"));
+    }
+
+    // The offscreen screen (800 x 600) is smaller than the preview's
+    // 1000 x 700: it opens maximized, whole on the screen.
+    void previewOpensWithinASmallScreen()
+    {
+        Fixture fx(1);
+        fx.build();
+        fx.report.ShowReport();
+        TRMPreviewForm *preview = fx.report.PreviewForm();
+        QVERIFY(QTest::qWaitForWindowExposed(preview));
+        const QRect area = preview->screen()->availableGeometry();
+        QVERIFY(area.width() < TRMPreviewForm::kWidth || area.height() < TRMPreviewForm::kHeight);
+        QVERIFY(preview->isMaximized());
+        QVERIFY2(area.contains(preview->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(preview->frameGeometry().x())
+                                .arg(preview->frameGeometry().y())
+                                .arg(preview->frameGeometry().width())
+                                .arg(preview->frameGeometry().height())));
+    }
+
     void collatedCopiesComePageAfterPage_data()
     {
         QTest::addColumn<bool>("collate");
