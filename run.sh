@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts the program in this folder.
+# Installs what the program needs, builds the program alone and starts it in
+# this folder (test.sh builds and runs the tests).
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
 install_missing "${PACKAGES[@]}"
-build_all build
+build_program build
 exec ./build/zelqon

@@ -1,18 +1,21 @@
 # Shared by run.sh and test.sh: install what is missing, configure and build.
 # Sourced, not run.
+
+# What the program needs to build and run: run.sh installs these alone.
+# qt6-translations-l10n holds Qt's Chinese texts for its standard dialogs.
 PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
   libsqlcipher-dev
-  fonts-wqy-microhei
-  libbenchmark-dev
+  fonts-wqy-microhei qt6-translations-l10n
   libxlsxwriter-dev libfreexl-dev libzip-dev
 )
-# python3-openpyxl reads the exported workbooks in the tests; LibreOffice
-# (headless) converts them to the other formats the imports read; xmllint
-# reads the exported XML dataset files. The
+# What the tests and benchmarks need besides: the benchmark library;
+# pdftotext reads the printed pages; python3-openpyxl reads the exported
+# workbooks; LibreOffice (headless) converts them to the other formats the
+# imports read; xmllint reads the exported XML dataset files. The
 # packages of TEST_PACKAGES_LEAN come without their recommended packages.
-TEST_PACKAGES=(poppler-utils xvfb xauth python3-openpyxl libxml2-utils sqlcipher)
+TEST_PACKAGES=(libbenchmark-dev poppler-utils xvfb xauth python3-openpyxl libxml2-utils sqlcipher)
 TEST_PACKAGES_LEAN=(libreoffice-calc-nogui)
 
 # install_missing [--no-install-recommends] package...
@@ -36,9 +39,24 @@ install_missing() {
   fi
 }
 
+configure() {
+  local dir="$1"
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+}
+
+# build_all dir [cmake option...]: the program, the tests and, when the
+# benchmark library is there, the benchmarks.
 build_all() {
   local dir="${1:-build}"
   shift || true
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  configure "$dir" "$@"
   cmake --build "$dir" -j"$(nproc)"
+}
+
+# build_program dir: the program's target alone.
+build_program() {
+  local dir="${1:-build}"
+  configure "$dir"
+  cmake --build "$dir" -j"$(nproc)" --target zelqon
 }
