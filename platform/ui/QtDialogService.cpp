@@ -23,6 +23,16 @@ static QWidget *owner()
 // Room on a title bar beside the title: the window's icon and its buttons.
 static const int kTitleBarRoom = 120;
 
+// The title as the title bar shows it: Qt adds the application's display
+// name to a window's own title.
+static QString shownTitle(const QString &title)
+{
+    const QString app = QApplication::applicationDisplayName();
+    if (app.isEmpty() || title.endsWith(app))
+        return title.isEmpty() ? app : title;
+    return title.isEmpty() ? app : title + QStringLiteral(" \u2014 ") + app;
+}
+
 // A message box is as wide as its text needs, and a window manager cuts a
 // title wider than the window: the box is made wide enough for its title too,
 // measured in the bold type title bars use.
@@ -30,7 +40,7 @@ static void fitTitle(QMessageBox &box)
 {
     QFont bold = QApplication::font();
     bold.setBold(true);
-    const int need = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
+    const int need = QFontMetrics(bold).horizontalAdvance(shownTitle(box.windowTitle())) + kTitleBarRoom;
     auto *grid = qobject_cast<QGridLayout *>(box.layout());
     if (!grid)
         return;
@@ -124,6 +134,9 @@ bool QtDialogService::chooseFont(QFont &font, QColor &color)
     });
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    // Escape reaches the font dialog inside first: it would close itself and
+    // leave the frame empty, so it closes the frame.
+    QObject::connect(fonts, &QDialog::rejected, &dialog, &QDialog::reject);
     auto *layout = new QVBoxLayout(&dialog);
     layout->addWidget(fonts);
     layout->addWidget(buttons);

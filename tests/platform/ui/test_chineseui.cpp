@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,11 +88,17 @@ private slots:
         // The title with room for the title bar's icon and buttons.
         QVERIFY2(width >= titleWidth + 100, qPrintable(QString::number(width)));
 
+        // A caption of its own: the title bar shows it with the program's name.
         QString yes;
-        onNextDialog([&](QWidget *dialog) { yes = buttonText(dialog, QDialogButtonBox::Yes); });
-        QCOMPARE(DialogService::instance().question(QStringLiteral("确定删除？"), title),
+        onNextDialog([&](QWidget *dialog) {
+            width = dialog->width();
+            yes = buttonText(dialog, QDialogButtonBox::Yes);
+        });
+        QCOMPARE(DialogService::instance().question(QStringLiteral("确定删除？"), QStringLiteral("提示")),
                  DialogService::No);
         QVERIFY(yes.startsWith(QStringLiteral("是")));
+        const int shownWidth = QFontMetrics(bold).horizontalAdvance(QStringLiteral("提示 \u2014 ") + title);
+        QVERIFY2(width >= shownWidth + 100, qPrintable(QString::number(width)));
     }
 
     void fileDialogsSpeakChinese()
@@ -115,6 +122,24 @@ private slots:
                                                QStringLiteral("pdf"), proposed);
         QCOMPARE(title, QStringLiteral("另存为"));
         QCOMPARE(name, proposed);
+    }
+
+    // Escape in the font lists closes the whole font dialog, not only the
+    // lists inside it.
+    void fontDialogClosesOnEscape()
+    {
+        QFont font(QStringLiteral("WenQuanYi Micro Hei"), 11);
+        QColor color(Qt::black);
+        bool closed = false;
+        onNextDialog([&](QWidget *dialog) {
+            auto *fonts = dialog->findChild<QFontDialog *>();
+            QVERIFY(fonts);
+            QTest::keyClick(fonts, Qt::Key_Escape);
+            closed = !dialog->isVisible();
+        });
+        QVERIFY(!DialogService::instance().chooseFont(font, color));
+        QVERIFY(closed);
+        QCOMPARE(font.pointSize(), 11);
     }
 
     // Output to a file proposes the file asked for, in place of Qt's
