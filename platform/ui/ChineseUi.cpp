@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace ChineseUi {
@@ -23,6 +24,9 @@ bool install()
         QCoreApplication::installTranslator(qt);
     else
         delete qt;
+    // Qt's own descriptions of files, sizes and dates in the file dialogs
+    // follow the default locale.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QApplication::setFont(font());
     return loaded;
 }
