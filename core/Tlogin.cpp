@@ -22,9 +22,11 @@
 
 Tlogin *login = nullptr;
 
+// The name and the contact fit the main window's status-bar panels of 70 and
+// 100 pixels in the interface font.
 namespace Maker {
-QString name() { return QStringLiteral("Zelqon软件工作室"); }
-QString contact() { return QStringLiteral("客服：zelqon-support"); }
+QString name() { return QStringLiteral("Zelqon软件"); }
+QString contact() { return QStringLiteral("客服：zelqon"); }
 QString web() { return QStringLiteral("zelqon.example"); }
 QString version() { return QStringLiteral("版本：V1.3"); }
 QString newsPage() { return QStringLiteral("qrc:/branding/news.html"); }

@@ -137,7 +137,8 @@ Tmaindy::Tmaindy(QWidget *parent) : QMainWindow(parent)
     buildMenu();
     wireTabs();
 
-    resize(1100, 760);
+    // Whole on a 1366 x 768 screen, with its title bar and a task bar.
+    resize(1100, 700);
 }
 
 Tmaindy::~Tmaindy() = default;

@@ -5,6 +5,7 @@
 #include "designer/Tsheji.h"
 #include "platform/data/TField.h"
 #include "platform/data/TIniFile.h"
+#include "platform/ui/ChineseUi.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,6 +82,11 @@ private slots:
         QCOMPARE(maindy->Panels.size(), 5);
         QCOMPARE(maindy->Panels[4]->text(), QStringLiteral("版本：V1.3"));
         QVERIFY(!maindy->Panels[0]->text().isEmpty());
+        // The maker's texts show whole in their panels in the interface font.
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(QFontMetrics(ChineseUi::font()).horizontalAdvance(maindy->Panels[i]->text())
+                         <= maindy->Panels[i]->width(),
+                     qPrintable(maindy->Panels[i]->text()));
         // The stored printer stays, though not installed; the list is the system's.
         QCOMPARE(maindy->ComboBox4->currentText(), QStringLiteral("早已卸载的针式打印机"));
         QStringList items;
