@@ -262,7 +262,9 @@ void Tmaindy::buildTemplateTab()
     ScrollBox1->setWidgetResizable(false);
     row->addWidget(ScrollBox1, 1);
 
-    Guard::connect(TreeView1, &QTreeWidget::currentItemChanged, this, &Tmaindy::TreeView1Change);
+    // On a click the current item changes before the selection does: the
+    // change is handled once the clicked node is the selected one.
+    Guard::connect(TreeView1, &QTreeWidget::itemSelectionChanged, this, &Tmaindy::TreeView1Change);
 }
 
 // The small web view stays in the bottom right corner of the picture panel.

@@ -227,6 +227,40 @@ private slots:
         QVERIFY(sheji->isVisible());
     }
 
+    // A click on a template shows that template at once: its size, its
+    // picture and its boxes, not those of the template selected before.
+    void clickedTemplateIsTheOneShown()
+    {
+        MainRun run;
+        const int a = run.addTemplate(QStringLiteral("宽的"));
+        run.addPicture(a, 200, 110, MainRun::jpeg(800, 440, Qt::darkGreen));
+        run.placeElements(a, {1});
+        const int b = run.addTemplate(QStringLiteral("窄的"));
+        run.addPicture(b, 100, 80, MainRun::jpeg(400, 320, Qt::darkRed));
+        run.placeElements(b, {7, 8});
+        run.refillTree();
+        maindy->show();
+        QVERIFY(QTest::qWaitForWindowExposed(maindy));
+        auto click = [](int kid) {
+            for (QTreeWidgetItemIterator it(maindy->TreeView1); *it; ++it)
+                if (TTreeUtils::nodeData(*it) && TTreeUtils::nodeData(*it)->Index == kid) {
+                    maindy->TreeView1->scrollToItem(*it);
+                    QTest::mouseClick(maindy->TreeView1->viewport(), Qt::LeftButton, {},
+                                      maindy->TreeView1->visualItemRect(*it).center());
+                    return;
+                }
+            QFAIL("no such template in the tree");
+        };
+        click(a);
+        QCOMPARE(maindy->Edit15->text(), QStringLiteral("200"));
+        QCOMPARE(maindy->memo1m.size(), 1);
+        click(b);
+        QCOMPARE(maindy->Edit15->text(), QStringLiteral("100"));
+        QCOMPARE(maindy->Edit16->text(), QStringLiteral("80"));
+        QCOMPARE(maindy->memo1m.size(), 2);
+        QCOMPARE(maindy->memo1m[0]->toPlainText(), QStringLiteral("收件人地址"));
+    }
+
     void templateView()
     {
         MainRun run;
