@@ -7,9 +7,9 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guard.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
@@ -130,7 +130,7 @@ QString TRMPreviewForm::pdfFileName() const
     QString name = m_title;
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     if (name.trimmed().isEmpty())
-        return QDir::currentPath() + QLatin1Char('/');
+        return QString();
     return QDir::current().absoluteFilePath(name + QStringLiteral(".pdf"));
 }
 

@@ -44,7 +44,7 @@ public:
     void setReportTitle(const QString &title);
     QString reportTitle() const { return m_title; }
     // The PDF file proposed: "<title>.pdf" in the program's folder, the
-    // folder it works in (where its database lies).
+    // folder it works in (where its database lies); none without a title.
     QString pdfFileName() const;
 
     // The window's size, within the screen's available area: maximized on a
