@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -122,6 +123,10 @@ private slots:
                                                QStringLiteral("pdf"), proposed);
         QCOMPARE(title, QStringLiteral("另存为"));
         QCOMPARE(name, proposed);
+
+        // The type column describes files in Chinese.
+        QCOMPARE(QMimeDatabase().mimeTypeForName(QStringLiteral("image/jpeg")).comment(),
+                 QStringLiteral("JPEG 图像"));
     }
 
     // Escape in the font lists closes the whole font dialog, not only the
