@@ -295,7 +295,7 @@ bool TTreeUtils::ModifyNodePID(int PID, QTreeWidgetItem *Node)
 // Deletes the rows below row n, each after the rows below it, then row n.
 // Stops at the first delete that fails. The rows are read in one pass and
 // walked with a stack of their own, so a chain of any depth is safe.
-void TTreeUtils::DeleteSubTree(int n, QString &outcome, bool &ok)
+void TTreeUtils::DeleteSubTree(int n, QString &outcome, bool &ok, const std::function<void(int)> &deleted)
 {
     TTreeRows table;
     table.read(Conn->handle(), TableName, FieldIndex, FieldPID);
@@ -322,11 +322,13 @@ void TTreeUtils::DeleteSubTree(int n, QString &outcome, bool &ok)
                     QString(), outcome);
         if (!ok)
             return;
+        if (deleted)
+            deleted(level.id);
         stack.pop_back();
     }
 }
 
-bool TTreeUtils::DeleteTree(QTreeWidgetItem *Node)
+bool TTreeUtils::DeleteTree(QTreeWidgetItem *Node, const std::function<void(int)> &deleted)
 {
     if (!Node)
         return false;
@@ -342,7 +344,7 @@ bool TTreeUtils::DeleteTree(QTreeWidgetItem *Node)
     TransactionGuard tx(Conn);
     QString outcome;
     bool ok = true;
-    DeleteSubTree(d->Index, outcome, ok);
+    DeleteSubTree(d->Index, outcome, ok, deleted);
     delOutcome = outcome;
     if (!ok)
         return false;

@@ -5,6 +5,7 @@
 #include <QMetaType>
 #include <QSharedPointer>
 #include <QString>
+#include <functional>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -48,8 +49,10 @@ public:
     bool ModifyNodeCaption(const QString &NewCaption, QTreeWidgetItem *Node);
     bool ModifyNodePID(int PID, QTreeWidgetItem *Node);
     // Deletes the node's row and every row below it in one transaction, or
-    // within the caller's transaction when one is open.
-    bool DeleteTree(QTreeWidgetItem *Node);
+    // within the caller's transaction when one is open. 'deleted', when
+    // given, runs for each row right after its delete, in the same
+    // transaction: what belongs to the row goes with it.
+    bool DeleteTree(QTreeWidgetItem *Node, const std::function<void(int)> &deleted = {});
     int getSelNodeIndex() const;
     QString getSelNodeCaption() const;
     TNodeData getTreeNodeData(QTreeWidgetItem *TreeNode) const;
@@ -79,7 +82,7 @@ private:
     bool RunSQL(const QString &sql, const QString &caption, QString &outcome);
     int GetMaxIndex() const;
     bool IsInSubTree(QTreeWidgetItem *Node, int PID) const;
-    void DeleteSubTree(int n, QString &outcome, bool &ok);
+    void DeleteSubTree(int n, QString &outcome, bool &ok, const std::function<void(int)> &deleted);
     QTreeWidgetItem *selectedNode() const;
     QTreeWidgetItem *firstNode() const;
     bool insertNode(const QString &ACaption, QTreeWidgetItem *ANode, bool asChild);

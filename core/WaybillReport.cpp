@@ -1,5 +1,6 @@
 #include "core/WaybillReport.h"
 
+#include "core/TemplateStore.h"
 #include "platform/data/Rtl.h"
 #include "platform/data/TFDQuery.h"
 #include "platform/data/TField.h"
@@ -65,18 +66,10 @@ void WaybillReport::build(TRMReport &report, Use use, int templateId, const QSiz
     pic->setHeight(H * 3.7);
 
     // One text box per element, in the order the database gives them.
-    scratch.Close();
-    scratch.SQL.setText(
-        QStringLiteral("select ID,KID,biaoti,top,left,heigh,widt,leixin from kuaidican where KID=")
-        + QString::number(templateId));
-    scratch.Open();
-    for (scratch.First(); !scratch.Eof(); scratch.Next()) {
-        const QString caption = scratch.FieldByName(QStringLiteral("biaoti")).AsString();
+    for (const TemplateElement &e : TemplateStore::elements(scratch, templateId, TemplateStore::AsStored)) {
+        const QString caption = e.caption;
         auto *memo = new TRMMemoView(page);
-        memo->SetspBounds(scratch.FieldByName(QStringLiteral("left")).AsInteger(),
-                          scratch.FieldByName(QStringLiteral("top")).AsInteger(),
-                          scratch.FieldByName(QStringLiteral("widt")).AsInteger(),
-                          scratch.FieldByName(QStringLiteral("heigh")).AsInteger());
+        memo->SetspBounds(e.box.x(), e.box.y(), e.box.width(), e.box.height());
         memo->setDataField(QStringLiteral("[RMDB.\"%1\"]").arg(caption));
         if (use == Design) {
             memo->BottomFrame = true;

@@ -1,5 +1,6 @@
 #include "designer/Tsheji.h"
 
+#include "core/PrintList.h"
 #include "core/TemplatePicture.h"
 #include "core/Tlogin.h"
 #include "core/TreeFillThrd.h"
@@ -8,9 +9,7 @@
 #include "core/WaybillReport.h"
 #include "platform/data/Rtl.h"
 #include "platform/data/TFDCommand.h"
-#include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
-#include "platform/data/TransactionGuard.h"
 #include "platform/report/TRMReport.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guard.h"
@@ -46,29 +45,9 @@ namespace {
 
 const QString kJpegFilter = QStringLiteral("图片(*.JPG)|*.JPG");
 const QString kJpegTitle = QStringLiteral("请选择相应的图片文件");
-// The largest paper side the designer accepts, in millimetres.
-constexpr int kMaxPaper = 2000;
 // The smallest width and height a box can be resized to, in pixels.
 constexpr int kMinBox = 8;
 const QString kTick = QStringLiteral("√");
-
-// A name between double quotes, as SQL quotes identifiers.
-QString quotedName(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-// SQLite compares column names ignoring the case of ASCII letters only.
-QString asciiLower(const QString &s)
-{
-    QString out = s;
-    for (QChar &c : out)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + 32);
-    return out;
-}
 
 QString makerPage(const QString &path)
 {
@@ -366,45 +345,6 @@ void Tsheji::acEditExecute()
     TreeView1->EditSelected();
 }
 
-// The ids of template N and of every template below it, from the table.
-QList<int> Tsheji::subtreeIds(int N)
-{
-    TFDQuery *q = shuju->FDQuery1;
-    q->Close();
-    q->SQL.setText(QStringLiteral(
-        "with recursive sub(id) as (select :1 union select k.Id from kuaidname k join sub on k.PID = sub.id) "
-        "select id from sub"));
-    q->ParamByName(QStringLiteral("1")).setAsInteger(N);
-    q->Open();
-    QList<int> ids;
-    for (int r = 0; r < q->RecordCount(); ++r)
-        ids << int(q->value(r, 0).toLongLong());
-    q->Close();
-    return ids;
-}
-
-// Removes what belongs to the templates: their element rows, picture rows
-// and print lists.
-void Tsheji::removeTemplates(const QList<int> &ids)
-{
-    TFDConnection *conn = login->FDConnection1;
-    for (int N : ids) {
-        const QString T = QStringLiteral("a") + QString::number(N);
-        conn->ExecSQL(QStringLiteral(" delete from kuaidican  where KID =:1  "), {N});
-        conn->ExecSQL(QStringLiteral(" delete from kuaidpic   where KID =:1  "), {N});
-        TFDQuery *q = shuju->FDQuery1;
-        q->Close();
-        q->SQL.setText(QStringLiteral(
-            "SELECT  name  FROM sqlite_master where type = 'table' and name = :1 "));
-        q->ParamByName(QStringLiteral("1")).setAsString(T);
-        q->Open();
-        const bool exists = !q->IsEmpty();
-        q->Close();
-        if (exists)
-            conn->ExecSQL(QStringLiteral(" DROP TABLE \"") + T + QLatin1Char('"'));
-    }
-}
-
 void Tsheji::acDeleteExecute()
 {
     if (!TreeUtil)
@@ -429,27 +369,16 @@ void Tsheji::acDeleteExecute()
     }
 
     // The template rows, and all that belongs to every template of the
-    // subtree, go in one transaction, or nothing does. The selection that
-    // the removal moves is shown once the transaction is over.
-    bool deleted = false;    // the node is gone from the view
-    try {
-        TransactionGuard tx(login->FDConnection1);
-        const QList<int> ids = subtreeIds(N);
-        removeTemplates(ids);
-        {
-            const QSignalBlocker quiet(TreeView1);
-            deleted = TreeUtil->DeleteTree(node);
-        }
-        if (deleted) {
-            tx.commit();
-            if (ids.contains(jpgOwner))
-                jpgOwner = -1;
-        }
-    } catch (...) {
-        if (deleted)
-            TreeUtil->FillTree();   // the rows are back: show them again
-        throw;
+    // subtree, go together, or nothing does. The selection that the removal
+    // moves is shown once it is over.
+    QList<int> ids;
+    bool deleted = false;
+    {
+        const QSignalBlocker quiet(TreeView1);
+        deleted = store().deleteSubtree(*TreeUtil, node, &ids);
     }
+    if (ids.contains(jpgOwner))
+        jpgOwner = -1;
     if (!deleted) {
         ShowMessage(QStringLiteral("删除分类失败：") + TreeUtil->lastDeleteOutcome());
         return;
@@ -587,8 +516,8 @@ bool Tsheji::paperSize(const QString &text, const QString &what, int &mm)
 {
     const double value = Rtl::StrToFloat(text);
     const qint64 rounded = std::isfinite(value) && std::fabs(value) < 1e9 ? Rtl::Round(value) : -1;
-    if (rounded < 1 || rounded > kMaxPaper) {
-        ShowMessage(QStringLiteral("%1应在1到%2毫米之间。").arg(what).arg(kMaxPaper));
+    if (rounded < 1 || rounded > WaybillReport::kLargestSide) {
+        ShowMessage(QStringLiteral("%1应在1到%2毫米之间。").arg(what).arg(WaybillReport::kLargestSide));
         return false;
     }
     mm = int(rounded);
@@ -609,7 +538,7 @@ void Tsheji::Button6Click()
 
     // The pending picture goes only into the template it was chosen for.
     QByteArray picture;
-    const bool withPicture = xiupic && !jpgFilename.isEmpty() && jpgOwner == N;
+    const bool withPicture = TemplateStore::pictureGoesTo(N, xiupic, jpgFilename, jpgOwner);
     if (withPicture) {
         QString why;
         if (!TemplatePicture::readJpegFile(resolvePicture(jpgFilename), &picture, nullptr, &why)) {
@@ -619,38 +548,7 @@ void Tsheji::Button6Click()
     }
 
     // Size, picture and boxes are stored together or not at all.
-    {
-        TransactionGuard tx(login->FDConnection1);
-        TFDQuery *q = shuju->FDQuery1;
-        q->Close();
-        q->SQL.setText(QStringLiteral("select * from kuaidpic where [kid] =:1"));
-        q->ParamByName(QStringLiteral("1")).setAsInteger(N);
-        q->Open();
-        bool write = true;
-        if (!q->IsEmpty()) {
-            q->First();
-            // A row that already holds this size and keeps its picture is
-            // left as it is: rewriting it would copy the picture into new
-            // pages of the file at every save.
-            write = withPicture || q->FieldByName(QStringLiteral("pWidth")).Value() != QVariant(width)
-                    || q->FieldByName(QStringLiteral("PHeight")).Value() != QVariant(height);
-            if (write)
-                q->Edit();
-        } else {
-            q->Append();
-        }
-        if (write) {
-            q->FieldByName(QStringLiteral("KID")).setAsInteger(N);
-            q->FieldByName(QStringLiteral("pWidth")).setAsInteger(width);
-            q->FieldByName(QStringLiteral("PHeight")).setAsInteger(height);
-            if (withPicture)
-                q->FieldByName(QStringLiteral("pic")).setAsBytes(picture);
-            q->Post();
-        }
-        q->Close();
-        baocunzExecute();
-        tx.commit();
-    }
+    store().save(N, width, height, withPicture ? &picture : nullptr, layoutBoxes());
     if (withPicture)
         xiupic = false;
     ShowMessage(QStringLiteral("保存模板成功"));
@@ -669,25 +567,14 @@ void Tsheji::actshuakuaidExecute()
 
     // 2. The element rows of the selected template.
     const int N = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
-    TFDQuery *q = shuju->FDQuery1;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.setText(QStringLiteral(
-        "select ID,KID,biaoti,top,left,heigh,widt,leixin,mocanid  from kuaidican where KID=:1 order by mocanid "));
-    q->ParamByName(QStringLiteral("1")).setAsInteger(N);
-    q->Open();
+    const QList<TemplateElement> rows = TemplateStore::elements(*shuju->FDQuery1, N, TemplateStore::ByElement);
 
     // 3. One box per row.
-    for (q->First(); !q->Eof(); q->Next()) {
+    for (const TemplateElement &e : rows) {
         auto *box = new TMemo(Panel2);
-        const QString caption = q->FieldByName(QStringLiteral("biaoti")).AsString();
-        box->setPlainText(q->FieldByName(QStringLiteral("leixin")).AsInteger() == 2 ? kTick + caption
-                                                                                  : caption);
-        box->setGeometry(int(q->FieldByName(QStringLiteral("left")).AsInteger()),
-                         int(q->FieldByName(QStringLiteral("top")).AsInteger()),
-                         int(q->FieldByName(QStringLiteral("widt")).AsInteger()),
-                         int(q->FieldByName(QStringLiteral("heigh")).AsInteger()));
-        box->Hint = q->FieldByName(QStringLiteral("ID")).AsString();
+        box->setPlainText(e.kind == 2 ? kTick + e.caption : e.caption);
+        box->setGeometry(e.box);
+        box->Hint = e.id;
         connect(box, &TMemo::MouseDown, this, [this, box](Qt::MouseButton b, Qt::KeyboardModifiers m, int X, int Y) {
             Guard::run([&] { Image1MouseDown(box, b, m, X, Y); });
         });
@@ -704,7 +591,6 @@ void Tsheji::actshuakuaidExecute()
         box->show();
         memo1m << box;
     }
-    q->Close();
 }
 
 void Tsheji::memo1mMouseLeave(QObject *Sender)
@@ -747,44 +633,28 @@ void Tsheji::Image1MouseUp(QObject *, Qt::MouseButton, Qt::KeyboardModifiers, in
     Panel2->setCursor(Qt::ArrowCursor);
 }
 
+TemplateStore Tsheji::store()
+{
+    return TemplateStore(*shuju->FDQuery1, *shuju->FDCommand1);
+}
+
+QList<ElementBox> Tsheji::layoutBoxes() const
+{
+    QList<ElementBox> boxes;
+    for (const TMemo *box : memo1m)
+        boxes << ElementBox{box->Hint, box->toPlainText(), box->geometry()};
+    return boxes;
+}
+
 void Tsheji::baocunzExecute()
 {
-    const int N = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
-    TFDQuery *q = shuju->FDQuery1;
-    for (TMemo *box : std::as_const(memo1m)) {
-        q->Close();
-        q->SQL.Clear();
-        q->SQL.setText(QStringLiteral("select ID,KID,biaoti,top,left,heigh,widt,leixin from kuaidican where ID=:1"));
-        q->ParamByName(QStringLiteral("1")).setAsString(box->Hint);
-        q->Open();
-        if (q->IsEmpty())
-            continue;   // the row went meanwhile: nothing to store it in
-        q->First();
-        q->Edit();
-        q->FieldByName(QStringLiteral("KID")).setAsInteger(N);
-        const QString text = box->toPlainText();
-        QString caption = text;
-        if (q->FieldByName(QStringLiteral("leixin")).AsInteger() == 2) {
-            const int tick = text.indexOf(kTick);
-            if (tick >= 0)
-                caption = text.mid(tick + kTick.size());
-        }
-        q->FieldByName(QStringLiteral("biaoti")).setAsString(caption);
-        q->FieldByName(QStringLiteral("left")).setAsInteger(box->x());
-        q->FieldByName(QStringLiteral("top")).setAsInteger(box->y());
-        q->FieldByName(QStringLiteral("widt")).setAsInteger(box->width());
-        q->FieldByName(QStringLiteral("heigh")).setAsInteger(box->height());
-        q->Post();
-    }
-    q->Close();
+    store().saveBoxes(TreeUtil ? TreeUtil->getSelNodeIndex() : -1, layoutBoxes());
 }
 
 void Tsheji::delkonExecute()
 {
     // The entry names the template's print list and changes nothing.
-    const int N = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
-    const QString T = QStringLiteral("a") + QString::number(N);
-    Q_UNUSED(T);
+    Q_UNUSED(PrintList::nameOf(TreeUtil ? TreeUtil->getSelNodeIndex() : -1));
 }
 
 // ---------------------------------------------------------------- catalogue
@@ -904,30 +774,6 @@ void Tsheji::actdelxiangmuExecute()
     actshuamuluExecute();
 }
 
-bool Tsheji::columnAllowed(const QString &T, const QString &caption, QString &why)
-{
-    if (caption.isEmpty()) {
-        why = QStringLiteral("名称为空");
-        return false;
-    }
-    TFDQuery *q = shuju->FDQuery1;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.setText(QStringLiteral("PRAGMA table_info(") + quotedName(T) + QLatin1Char(')'));
-    q->Open();
-    const QString wanted = asciiLower(caption);
-    bool clash = false;
-    for (q->First(); !q->Eof(); q->Next())
-        if (asciiLower(q->FieldByName(QStringLiteral("name")).AsString()) == wanted)
-            clash = true;
-    q->Close();
-    if (clash) {
-        why = QStringLiteral("打印列表%1中已有同名的列").arg(T);
-        return false;
-    }
-    return true;
-}
-
 void Tsheji::btn3Click()
 {
     // 1. A template must be selected.
@@ -937,80 +783,30 @@ void Tsheji::btn3Click()
         return;
     }
     // 2.–3. Its print list, made when missing.
-    const QString T = QStringLiteral("a") + QString::number(N);
-    TFDQuery *q = shuju->FDQuery1;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.setText(QStringLiteral("SELECT  name  FROM sqlite_master where type = 'table' and name = :1 "));
-    q->ParamByName(QStringLiteral("1")).setAsString(T);
-    q->Open();
-    const bool exists = !q->IsEmpty();
-    q->Close();
-    if (!exists) {
-        q->SQL.Clear();
-        q->SQL.setText(QStringLiteral("CREATE TABLE '") + T + QStringLiteral("' (Id integer PRIMARY KEY AUTOINCREMENT )"));
-        q->ExecSQL();
-    }
+    PrintList list(N, *shuju->FDQuery1, *shuju->FDCommand1, shuju->FDQuery7);
+    list.create();
     // 4.
     if (panm.isEmpty())
         return;
     // 5. Each ticked element not yet on the template: its column and its
     // row, together.
-    TFDConnection *conn = login->FDConnection1;
     int k = 0;
     for (int i = 0; i < panm.size(); ++i) {
         if (!checkm[i]->isChecked())
             continue;
-        const QString id = panm[i]->Hint;
-        q->Close();
-        q->SQL.Clear();
-        q->SQL.setText(QStringLiteral("select * from kuaidican where mocanid =:1 and KID =:2 "));
-        q->ParamByName(QStringLiteral("1")).setAsInteger(Rtl::StrToInt(id));
-        q->ParamByName(QStringLiteral("2")).setAsInteger(N);
-        q->Open();
-        const bool placed = !q->IsEmpty();
-        q->Close();
-        if (placed)
+        TemplateElement e;
+        e.element = Rtl::StrToInt(panm[i]->Hint);
+        if (store().isPlaced(N, e.element))
             continue;
-
-        const QString caption = checkm[i]->text();
+        e.caption = checkm[i]->text();
         QString why;
-        if (!columnAllowed(T, caption, why)) {
-            ShowMessage(QStringLiteral("打印元素“%1”不能成为打印列表的列：%2。").arg(caption, why));
+        if (!list.columnAllowed(e.caption, why)) {
+            ShowMessage(QStringLiteral("打印元素“%1”不能成为打印列表的列：%2。").arg(e.caption, why));
             return;
         }
-        TransactionGuard tx(conn);
-        try {
-            TFDQuery *columns = shuju->FDQuery7;
-            columns->Close();
-            columns->SQL.Clear();
-            columns->SQL.setText(QStringLiteral("alter table  ") + quotedName(T) + QStringLiteral("  add ")
-                                 + quotedName(caption) + QStringLiteral(" string(100)"));
-            columns->ExecSQL();
-
-            q->SQL.Clear();
-            q->SQL.setText(QStringLiteral("select * from kuaidican where mocanid =:1 and KID =:2 "));
-            q->ParamByName(QStringLiteral("1")).setAsInteger(Rtl::StrToInt(id));
-            q->ParamByName(QStringLiteral("2")).setAsInteger(N);
-            q->Open();
-            q->Append();
-            q->FieldByName(QStringLiteral("mocanid")).setAsInteger(Rtl::StrToInt(id));
-            q->FieldByName(QStringLiteral("KID")).setAsInteger(N);
-            q->FieldByName(QStringLiteral("biaoti")).setAsString(caption);
-            q->FieldByName(QStringLiteral("top")).setAsInteger(10 + 30 * (k % 10));
-            q->FieldByName(QStringLiteral("left")).setAsInteger(10 + 125 * (k / 10));
-            q->FieldByName(QStringLiteral("heigh")).setAsInteger(28);
-            q->FieldByName(QStringLiteral("widt")).setAsInteger(120);
-            q->FieldByName(QStringLiteral("moren")).setAsInteger(Radio1m[i]->isEnabled() ? 0 : 1);
-            q->FieldByName(QStringLiteral("leixin"))
-                .setAsInteger(Radio1m[i]->isChecked() ? 1 : Radio2m[i]->isChecked() ? 2 : 0);
-            q->Post();
-            q->Close();
-            tx.commit();
-        } catch (...) {
-            q->Close();
-            throw;
-        }
+        e.box = QRect(10 + 125 * (k / 10), 10 + 30 * (k % 10), 120, 28);
+        e.kind = Radio1m[i]->isChecked() ? 1 : Radio2m[i]->isChecked() ? 2 : 0;
+        store().place(list, e, !Radio1m[i]->isEnabled());
         ++k;
     }
     // 6.
@@ -1027,7 +823,7 @@ void Tsheji::btn6Click()
     if (n == -1)
         return;
     // 2. Its print list.
-    const QString list = QStringLiteral("a") + QString::number(n);
+    const QString list = PrintList::nameOf(n);
     // 3. The blank form must be on show.
     if (!Image1->hasPicture()) {
         ShowMessage(QStringLiteral("请选择快递模板"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TemplateStore.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
@@ -168,11 +170,11 @@ private:
     bool showChosenPicture(const QString &fileName);
     static QString programRelative(const QString &fileName);
     static QString resolvePicture(const QString &fileName);
-    // Whether a caption can become a new column of print list T; else why not.
-    bool columnAllowed(const QString &T, const QString &caption, QString &why);
     QString popupRow;             // Id of the row whose popup opened last
-    void removeTemplates(const QList<int> &ids);
-    QList<int> subtreeIds(int N);
+    // The layout boxes as they stand, to be stored.
+    QList<ElementBox> layoutBoxes() const;
+    // What is stored about templates, through the data window.
+    static TemplateStore store();
 };
 
 extern Tsheji *sheji;

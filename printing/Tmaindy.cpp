@@ -1,7 +1,9 @@
 #include "printing/Tmaindy.h"
 
 #include "addressbook/Tkehuweihu.h"
+#include "core/PrintList.h"
 #include "core/TemplatePicture.h"
+#include "core/TemplateStore.h"
 #include "core/Tlogin.h"
 #include "core/Tpassedit.h"
 #include "core/TreeUtils.h"
@@ -646,25 +648,15 @@ void Tmaindy::act2Execute()
     // 2. The selected template; -1 matches no row.
     const int n = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
     // 3. Its element rows.
-    TFDQuery *q = shuju->FDQuery1;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(QStringLiteral("select ID,KID,biaoti,top,left,heigh,widt,leixin,mocanid  from kuaidican where KID=")
-               + QString::number(n) + QStringLiteral(" order by mocanid "));
-    q->Open();
+    const QList<TemplateElement> rows = TemplateStore::elements(*shuju->FDQuery1, n, TemplateStore::ByElement);
     // 4. One box per row, on the picture panel.
     QPalette palette;
     palette.setColor(QPalette::Text, FontDialog1.color());
-    for (q->First(); !q->Eof(); q->Next()) {
+    for (const TemplateElement &e : rows) {
         auto *box = new QPlainTextEdit(Panel2);
-        const QString caption = q->FieldByName(QStringLiteral("biaoti")).AsString();
-        box->setPlainText(q->FieldByName(QStringLiteral("leixin")).AsInteger() == 2 ? QStringLiteral("√") + caption
-                                                                                     : caption);
-        box->setGeometry(int(q->FieldByName(QStringLiteral("left")).AsInteger()),
-                         int(q->FieldByName(QStringLiteral("top")).AsInteger()),
-                         int(q->FieldByName(QStringLiteral("widt")).AsInteger()),
-                         int(q->FieldByName(QStringLiteral("heigh")).AsInteger()));
-        box->setProperty("Hint", q->FieldByName(QStringLiteral("ID")).AsString());
+        box->setPlainText(e.kind == 2 ? QStringLiteral("√") + e.caption : e.caption);
+        box->setGeometry(e.box);
+        box->setProperty("Hint", e.id);
         box->setReadOnly(true);
         box->setFont(FontDialog1.Font);
         box->setPalette(palette);
@@ -716,15 +708,16 @@ const QString kAddressQuery = QStringLiteral(
     "from kehu a ,kehuaddress b where a.id=b.kehuid");
 const int kFirstAddressField = 2;   // shname; then youbian ... address
 
-const QStringList kRecipientColumns{"收件人姓名", "收件人邮编", "收件人单位", "收件人地区",
-                                    "收件人手机", "收件人电话", "收件人地址"};
-const QStringList kSenderColumns{"寄件人姓名", "寄件人邮编", "寄件人单位", "寄件人地区",
-                                 "寄件人手机", "寄件人电话", "寄件人地址"};
-
-// The name of the selected template's print list.
-QString fillListName(const TTreeUtils &tree)
+// The print list of template n, through the data window.
+PrintList listOf(int n)
 {
-    return QStringLiteral("a") + QString::number(tree.getSelNodeIndex());
+    return PrintList(n, *shuju->FDQuery1, *shuju->FDCommand1);
+}
+
+// The print list of the selected template.
+PrintList selectedList(const TTreeUtils &tree)
+{
+    return listOf(tree.getSelNodeIndex());
 }
 
 // A field's text for a list column: a NULL field gives the empty text.
@@ -750,31 +743,6 @@ void setAddressColumns(TDBGridLink *grid, bool senders)
                                       : QList<int>{0, 0, 80, 90, 40, 50, 90, 90, 250, 150};
     for (int c = 0; c < widths.size(); ++c)
         m->setColumnWidth(c, widths.at(c));
-}
-
-// Opens the scratch query on the list's columns, without reading its rows:
-// a long list costs nothing to append to or to learn the columns of.
-TFDQuery *openListColumns(const QString &list)
-{
-    TFDQuery *q = shuju->FDQuery1;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(QStringLiteral("select * from ") + list + QStringLiteral(" limit 0"));
-    q->Open();
-    return q;
-}
-
-// Appends one row to the list open in 'list' with its recipient columns
-// filled from the current row of an address query.
-void appendRecipientRow(TFDQuery *list, TFDQuery *address)
-{
-    list->Append();
-    for (int c = 0; c < list->FieldCount(); ++c) {
-        const int k = kRecipientColumns.indexOf(list->fieldName(c));
-        if (k >= 0)
-            list->Fields(c).setAsString(fieldText(address, kFirstAddressField + k));
-    }
-    list->Post();
 }
 
 // Walks a query's rows without its grid following, and puts the cursor
@@ -896,7 +864,7 @@ void Tmaindy::chuansjExecute()
 {
     if (!hasCurrentRow(shuju->FDQuery4))
         return;
-    appendRecipientRow(openListColumns(fillListName(*TreeUtil)), shuju->FDQuery4);
+    selectedList(*TreeUtil).appendRecipient(PrintList::addressAt(*shuju->FDQuery4, kFirstAddressField));
     ShowMessage(QStringLiteral("请选择发件人地址"));
     setActiveTab(TabSheet3);
 }
@@ -907,32 +875,11 @@ void Tmaindy::fajianrenExecute()
     TFDQuery *address = shuju->FDQuery5;
     if (!hasCurrentRow(address))
         return;
-    const QString list = fillListName(*TreeUtil);
-    // 1. The list's columns.
-    TFDQuery *columns = openListColumns(list);
-    // 2. One assignment per sender column the list has, in its order.
-    QStringList assignments;
-    QVariantList values;
-    for (int c = 0; c < columns->FieldCount(); ++c) {
-        const QString name = columns->fieldName(c);
-        const int k = kSenderColumns.indexOf(name);
-        if (k < 0)
-            continue;
-        assignments << name + QStringLiteral("=:v") + QString::number(assignments.size());
-        values << fieldText(address, kFirstAddressField + k);
-    }
-    if (assignments.isEmpty()) {
+    // 1.-3. Every row of the list gets this sender.
+    if (!selectedList(*TreeUtil).setSender(PrintList::addressAt(*address, kFirstAddressField))) {
         ShowMessage(QStringLiteral("此快递单模板没有寄件人栏目，无法写入寄件人"));
         return;
     }
-    // 3. Every row gets this sender.
-    TFDCommand *cmd = shuju->FDCommand1;
-    cmd->CommandText.Clear();
-    cmd->CommandText.Add(QStringLiteral("Update  ") + list + QStringLiteral(" Set ")
-                         + assignments.join(QLatin1Char(',')));
-    for (int i = 0; i < values.size(); ++i)
-        cmd->Params()[i].setValue(values.at(i));
-    cmd->Execute();
     // 4. On to the list.
     ShowMessage(QStringLiteral("已经选择寄件人！"));
     setActiveTab(ts1);
@@ -964,13 +911,12 @@ void Tmaindy::xuanzhongExecute()
     const QList<int> rows = DataSource3->SelectedRows();
     if (!rows.isEmpty()) {
         TFDQuery *address = shuju->FDQuery6;
-        TFDQuery *list = openListColumns(fillListName(*TreeUtil));
-        TFDConnection *conn = shuju->FDCommand1->Connection();
+        PrintList list = selectedList(*TreeUtil);
         const CursorKept kept(address);
-        TransactionGuard tx(conn, TransactionGuard::KeepRowsBefore);
+        TransactionGuard tx(shuju->FDCommand1->Connection(), TransactionGuard::KeepRowsBefore);
         for (int row : rows) {
             address->setRecNo(row);
-            tx.row([&] { appendRecipientRow(list, address); });
+            tx.row([&] { list.appendRecipient(PrintList::addressAt(*address, kFirstAddressField)); });
         }
         tx.commit();
     }
@@ -982,12 +928,6 @@ void Tmaindy::xuanzhongExecute()
 // ---------------------------------------------------------------------------
 // Entry panel and list maintenance
 // ---------------------------------------------------------------------------
-
-// The name of template n's print list.
-static QString listName(int n)
-{
-    return QStringLiteral("a") + QString::number(n);
-}
 
 // Builds the entry panel for the selected template: one line per element,
 // eleven lines a column. A rebuilt panel is empty and in append mode.
@@ -1057,20 +997,14 @@ void Tmaindy::shuaxiabiaoExecute()
     }
     const int n = TreeUtil->getSelNodeIndex();
     // 2. Does its list exist?
-    TFDQuery *q = shuju->FDQuery1;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(QStringLiteral("SELECT  name  FROM sqlite_master where type = 'table' and name = :name "));
-    q->ParamByName(QStringLiteral("name")).setAsString(listName(n));
-    q->Open();
     // 3. No list yet: the designer makes it.
-    if (q->IsEmpty()) {
+    if (!listOf(n).exists()) {
         ShowMessage(QStringLiteral("缺少快递数据请添加"));
         bringUp(sheji);
         return;
     }
     // 4. The list.
-    openList(n, QStringLiteral("select * from [") + listName(n) + QStringLiteral("] "), {});
+    openList(n, QStringLiteral("select * from [") + PrintList::nameOf(n) + QStringLiteral("] "), {});
 }
 
 // Opens the list grid's query on list n and sets every column to 60 pixels.
@@ -1132,7 +1066,7 @@ void Tmaindy::xiugaiExecute()
     TFDQuery *q = shuju->FDQuery1;
     q->Close();
     q->SQL.Clear();
-    q->SQL.Add(QStringLiteral("select * from [") + listName(n) + QStringLiteral("] where id=:id "));
+    q->SQL.Add(QStringLiteral("select * from [") + PrintList::nameOf(n) + QStringLiteral("] where id=:id "));
     q->ParamByName(QStringLiteral("id")).setValue(id);
     q->Open();
     if (q->IsEmpty()) {
@@ -1166,7 +1100,7 @@ void Tmaindy::baocundizhiExecute()
     if (xiudizhi && !m_xiuId.isEmpty()) {
         q->Close();
         q->SQL.Clear();
-        q->SQL.Add(QStringLiteral("select * from [") + listName(n) + QStringLiteral("] where id=:id "));
+        q->SQL.Add(QStringLiteral("select * from [") + PrintList::nameOf(n) + QStringLiteral("] where id=:id "));
         q->ParamByName(QStringLiteral("id")).setValue(m_xiuId);
         q->Open();
         editing = !q->IsEmpty();
@@ -1176,7 +1110,7 @@ void Tmaindy::baocundizhiExecute()
     } else {
         q->Close();
         q->SQL.Clear();
-        q->SQL.Add(QStringLiteral("select * from [") + listName(n) + QStringLiteral("] "));
+        q->SQL.Add(QStringLiteral("select * from [") + PrintList::nameOf(n) + QStringLiteral("] "));
         q->Open();
         q->Append();
     }
@@ -1212,7 +1146,7 @@ void Tmaindy::N10Click()
         return;
     TFDCommand *cmd = shuju->FDCommand1;
     cmd->CommandText.Clear();
-    cmd->CommandText.Add(QStringLiteral("delete  from  ") + listName(n) + QStringLiteral("  where id=:id "));
+    cmd->CommandText.Add(QStringLiteral("delete  from  ") + PrintList::nameOf(n) + QStringLiteral("  where id=:id "));
     cmd->ParamByName(QStringLiteral("id")).setValue(id);
     cmd->Execute();
     shuaxiabiaoExecute();
@@ -1229,7 +1163,7 @@ void Tmaindy::btn1Click()
     const int n = TreeUtil->getSelNodeIndex();
     const QString pattern = QStringLiteral("%") + edt1->text() + QStringLiteral("%");
     openList(n,
-             QStringLiteral("select * from [") + listName(n)
+             QStringLiteral("select * from [") + PrintList::nameOf(n)
                  + QStringLiteral("] where 收件人姓名 like :name or 收件人地址 like :address  "),
              {pattern, pattern});
 }
@@ -1239,10 +1173,6 @@ void Tmaindy::btn1Click()
 // ---------------------------------------------------------------------------
 
 namespace {
-
-const QStringList kHistoryColumns{"收件人姓名", "收件人邮编", "收件人单位", "收件人地区", "收件人手机",
-                                  "收件人电话", "收件人地址", "寄件人姓名", "寄件人邮编", "寄件人单位",
-                                  "寄件人地区", "寄件人手机", "寄件人电话", "寄件人地址"};
 
 void runCommand(const QString &sql)
 {
@@ -1261,31 +1191,18 @@ void Tmaindy::btn9Click()
     // 1. Without a template nothing happens.
     if (!TreeUtil || TreeUtil->getSelNodeIndex() == -1)
         return;
-    const QString list = fillListName(*TreeUtil);
+    PrintList list = selectedList(*TreeUtil);
     // The history keeps the fourteen standard columns: a list without one
     // of them keeps its rows.
-    const QStringList have = openListColumns(list)->fieldNames();
-    QStringList missing;
-    for (const QString &c : kHistoryColumns)
-        if (!have.contains(c))
-            missing << c;
+    const QStringList missing = list.missingStandardColumns();
     if (!missing.isEmpty()) {
         ShowMessage(QStringLiteral("此快递单模板缺少以下栏目，打印列表没有清空：")
                     + missing.join(QStringLiteral("、")));
         return;
     }
-    TransactionGuard tx(shuju->FDCommand1->Connection());
-    {
-        // 2. The rows into the history, all with the time of this move.
-        runCommand(QStringLiteral(
-                       "insert into dayinlog select null,收件人姓名, 收件人邮编, 收件人单位, 收件人地区,"
-                       "收件人手机,收件人电话,收件人地址,寄件人姓名, 寄件人邮编, 寄件人单位, 寄件人地区,"
-                       "寄件人手机,寄件人电话,寄件人地址 ,datetime('now','localtime')  from  ")
-                   + list + QStringLiteral(" "));
-        // 3. The list emptied.
-        runCommand(QStringLiteral("delete  from  ") + list + QStringLiteral(" "));
-        tx.commit();
-    }
+    // 2.-3. The rows into the history, all with the time of this move, and
+    // the list emptied: both or neither.
+    list.moveToHistory();
     // 4. The list shown anew.
     shuaxiabiaoExecute();
 }
@@ -1320,16 +1237,10 @@ void Tmaindy::zhongdaExecute()
     TFDQuery *history = shuju->FDQuery9;
     if (!hasCurrentRow(history))
         return;
-    TFDCommand *cmd = shuju->FDCommand1;
-    cmd->CommandText.Clear();
-    cmd->CommandText.Add(QStringLiteral("insert into ") + fillListName(*TreeUtil)
-                         + QStringLiteral(" (收件人姓名, 收件人邮编, 收件人单位, 收件人地区,收件人手机,"
-                                          "收件人电话,收件人地址,寄件人姓名, 寄件人邮编, 寄件人单位, "
-                                          "寄件人地区,寄件人手机,寄件人电话,寄件人地址) "));
-    cmd->CommandText.Add(QStringLiteral("VALUES(:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14)"));
-    for (int i = 0; i < 14; ++i)
-        cmd->Params()[i].setAsString(fieldText(history, i + 1));
-    cmd->Execute();
+    QStringList values;
+    for (int i = 0; i < PrintList::standardColumns().size(); ++i)
+        values << fieldText(history, i + 1);
+    selectedList(*TreeUtil).putBack(values);
 }
 
 // ---------------------------------------------------------------------------
@@ -1389,7 +1300,7 @@ void Tmaindy::daochumobanExecute()
     TFDQuery *q = shuju->FDQuery1;
     q->Close();
     q->SQL.Clear();
-    q->SQL.Add(QStringLiteral("select * from [") + QStringLiteral("a") + QString::number(n) + QStringLiteral("] "));
+    q->SQL.Add(QStringLiteral("select * from [") + PrintList::nameOf(n) + QStringLiteral("] "));
     q->Open();
 
     // 3, 4. A new workbook and its first sheet.
@@ -1444,7 +1355,7 @@ void Tmaindy::daorushujuExecute()
     try {
         q->Close();
         q->SQL.Clear();
-        q->SQL.Add(QStringLiteral("select * from [") + QStringLiteral("a") + QString::number(n) + QStringLiteral("] "));
+        q->SQL.Add(QStringLiteral("select * from [") + PrintList::nameOf(n) + QStringLiteral("] "));
         q->Open();
         TransactionGuard tx(login->FDConnection1, TransactionGuard::KeepRowsBefore);
         int row = 2;

@@ -1,0 +1,240 @@
+#include "core/PrintList.h"
+
+#include "platform/data/TFDCommand.h"
+#include "platform/data/TFDQuery.h"
+#include "platform/data/TField.h"
+#include "platform/data/TransactionGuard.h"
+
+namespace {
+
+// A name between double quotes, as SQL quotes identifiers.
+QString quotedName(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// SQLite compares column names ignoring the case of ASCII letters only.
+QString asciiLower(const QString &s)
+{
+    QString out = s;
+    for (QChar &c : out)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    return out;
+}
+
+} // namespace
+
+PrintList::PrintList(int templateId, TFDQuery &scratch, TFDCommand &command, TFDQuery *columnQuery)
+    : m_id(templateId), m_name(nameOf(templateId)), m_scratch(scratch), m_command(command),
+      m_columnQuery(columnQuery ? columnQuery : &scratch)
+{
+}
+
+QString PrintList::nameOf(int templateId)
+{
+    return QStringLiteral("a") + QString::number(templateId);
+}
+
+const QStringList &PrintList::recipientColumns()
+{
+    static const QStringList columns{"收件人姓名", "收件人邮编", "收件人单位", "收件人地区",
+                                     "收件人手机", "收件人电话", "收件人地址"};
+    return columns;
+}
+
+const QStringList &PrintList::senderColumns()
+{
+    static const QStringList columns{"寄件人姓名", "寄件人邮编", "寄件人单位", "寄件人地区",
+                                     "寄件人手机", "寄件人电话", "寄件人地址"};
+    return columns;
+}
+
+const QStringList &PrintList::standardColumns()
+{
+    static const QStringList columns = recipientColumns() + senderColumns();
+    return columns;
+}
+
+bool PrintList::exists()
+{
+    TFDQuery &q = m_scratch;
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.setText(QStringLiteral("SELECT  name  FROM sqlite_master where type = 'table' and name = :1 "));
+    q.ParamByName(QStringLiteral("1")).setAsString(m_name);
+    q.Open();
+    const bool found = !q.IsEmpty();
+    q.Close();
+    return found;
+}
+
+void PrintList::create()
+{
+    if (exists())
+        return;
+    TFDQuery &q = m_scratch;
+    q.SQL.Clear();
+    q.SQL.setText(QStringLiteral("CREATE TABLE '") + m_name + QStringLiteral("' (Id integer PRIMARY KEY AUTOINCREMENT )"));
+    q.ExecSQL();
+}
+
+TFDQuery &PrintList::openColumns()
+{
+    // Without rows: a long list costs nothing to learn the columns of, or
+    // to append to.
+    TFDQuery &q = m_scratch;
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.Add(QStringLiteral("select * from ") + m_name + QStringLiteral(" limit 0"));
+    q.Open();
+    return q;
+}
+
+QStringList PrintList::columns()
+{
+    return openColumns().fieldNames();
+}
+
+bool PrintList::columnAllowed(const QString &caption, QString &why)
+{
+    if (caption.isEmpty()) {
+        why = QStringLiteral("名称为空");
+        return false;
+    }
+    TFDQuery &q = m_scratch;
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.setText(QStringLiteral("PRAGMA table_info(") + quotedName(m_name) + QLatin1Char(')'));
+    q.Open();
+    const QString wanted = asciiLower(caption);
+    bool clash = false;
+    for (q.First(); !q.Eof(); q.Next())
+        if (asciiLower(q.FieldByName(QStringLiteral("name")).AsString()) == wanted)
+            clash = true;
+    q.Close();
+    if (clash) {
+        why = QStringLiteral("打印列表%1中已有同名的列").arg(m_name);
+        return false;
+    }
+    return true;
+}
+
+void PrintList::addColumn(const QString &caption)
+{
+    TFDQuery &q = *m_columnQuery;
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.setText(QStringLiteral("alter table  ") + quotedName(m_name) + QStringLiteral("  add ")
+                  + quotedName(caption) + QStringLiteral(" string(100)"));
+    q.ExecSQL();
+}
+
+void PrintList::drop()
+{
+    if (exists()) {
+        m_command.CommandText.Clear();
+        m_command.CommandText.Add(QStringLiteral(" DROP TABLE \"") + m_name + QLatin1Char('"'));
+        m_command.Execute();
+    }
+}
+
+PrintList::Address PrintList::addressAt(TFDQuery &addresses, int firstField)
+{
+    Address a;
+    for (int k = 0; k < recipientColumns().size(); ++k) {
+        const QString s = addresses.Fields(firstField + k).AsString();
+        a << (s.isNull() ? QStringLiteral("") : s);
+    }
+    return a;
+}
+
+void PrintList::appendRecipient(const Address &address)
+{
+    TFDQuery &list = m_scratch;
+    const QString columnsOnly = QStringLiteral("select * from ") + m_name + QStringLiteral(" limit 0");
+    if (!list.Active() || list.SQL.Text().trimmed() != columnsOnly)
+        openColumns();
+    list.Append();
+    for (int c = 0; c < list.FieldCount(); ++c) {
+        const int k = recipientColumns().indexOf(list.fieldName(c));
+        if (k >= 0)
+            list.Fields(c).setAsString(address.value(k));
+    }
+    try {
+        list.Post();
+    } catch (...) {
+        list.Cancel();
+        throw;
+    }
+}
+
+bool PrintList::setSender(const Address &address)
+{
+    // One assignment per sender column the list has, in its order.
+    const QStringList have = columns();
+    m_scratch.Close();
+    QStringList assignments;
+    QVariantList values;
+    for (const QString &name : have) {
+        const int k = senderColumns().indexOf(name);
+        if (k < 0)
+            continue;
+        assignments << name + QStringLiteral("=:v") + QString::number(assignments.size());
+        values << address.value(k);
+    }
+    if (assignments.isEmpty())
+        return false;
+    // Every row gets this sender.
+    m_command.CommandText.Clear();
+    m_command.CommandText.Add(QStringLiteral("Update  ") + m_name + QStringLiteral(" Set ")
+                              + assignments.join(QLatin1Char(',')));
+    for (int i = 0; i < values.size(); ++i)
+        m_command.Params()[i].setValue(values.at(i));
+    m_command.Execute();
+    return true;
+}
+
+QStringList PrintList::missingStandardColumns()
+{
+    const QStringList have = columns();
+    m_scratch.Close();
+    QStringList missing;
+    for (const QString &c : standardColumns())
+        if (!have.contains(c))
+            missing << c;
+    return missing;
+}
+
+void PrintList::moveToHistory()
+{
+    TransactionGuard tx(m_command.Connection());
+    // The rows into the history, all with the time of this move.
+    m_command.CommandText.Clear();
+    m_command.CommandText.Add(QStringLiteral(
+                                  "insert into dayinlog select null,收件人姓名, 收件人邮编, 收件人单位, 收件人地区,"
+                                  "收件人手机,收件人电话,收件人地址,寄件人姓名, 寄件人邮编, 寄件人单位, 寄件人地区,"
+                                  "寄件人手机,寄件人电话,寄件人地址 ,datetime('now','localtime')  from  ")
+                              + m_name + QStringLiteral(" "));
+    m_command.Execute();
+    // The list emptied.
+    m_command.CommandText.Clear();
+    m_command.CommandText.Add(QStringLiteral("delete  from  ") + m_name + QStringLiteral(" "));
+    m_command.Execute();
+    tx.commit();
+}
+
+void PrintList::putBack(const QStringList &values)
+{
+    m_command.CommandText.Clear();
+    m_command.CommandText.Add(QStringLiteral("insert into ") + m_name
+                              + QStringLiteral(" (收件人姓名, 收件人邮编, 收件人单位, 收件人地区,收件人手机,"
+                                               "收件人电话,收件人地址,寄件人姓名, 寄件人邮编, 寄件人单位, "
+                                               "寄件人地区,寄件人手机,寄件人电话,寄件人地址) "));
+    m_command.CommandText.Add(QStringLiteral("VALUES(:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14)"));
+    for (int i = 0; i < standardColumns().size(); ++i)
+        m_command.Params()[i].setAsString(values.value(i));
+    m_command.Execute();
+}

@@ -1,0 +1,194 @@
+#include "core/TemplateStore.h"
+
+#include "core/PrintList.h"
+#include "core/TreeUtils.h"
+#include "platform/data/TFDCommand.h"
+#include "platform/data/TFDConnection.h"
+#include "platform/data/TFDQuery.h"
+#include "platform/data/TransactionGuard.h"
+
+namespace {
+
+const QString kTick = QStringLiteral("√");
+
+} // namespace
+
+TemplateStore::TemplateStore(TFDQuery &scratch, TFDCommand &command)
+    : m_scratch(scratch), m_command(command)
+{
+}
+
+QList<TemplateElement> TemplateStore::elements(TFDQuery &scratch, int templateId, Order order)
+{
+    TFDQuery &q = scratch;
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.setText(QStringLiteral("select ID,KID,biaoti,top,left,heigh,widt,leixin,mocanid  from kuaidican where KID=:1")
+                  + (order == ByElement ? QStringLiteral(" order by mocanid ") : QString()));
+    q.ParamByName(QStringLiteral("1")).setAsInteger(templateId);
+    q.Open();
+    QList<TemplateElement> rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        TemplateElement e;
+        e.id = q.FieldByName(QStringLiteral("ID")).AsString();
+        e.element = int(q.FieldByName(QStringLiteral("mocanid")).AsInteger());
+        e.caption = q.FieldByName(QStringLiteral("biaoti")).AsString();
+        e.box = QRect(int(q.FieldByName(QStringLiteral("left")).AsInteger()),
+                      int(q.FieldByName(QStringLiteral("top")).AsInteger()),
+                      int(q.FieldByName(QStringLiteral("widt")).AsInteger()),
+                      int(q.FieldByName(QStringLiteral("heigh")).AsInteger()));
+        e.kind = int(q.FieldByName(QStringLiteral("leixin")).AsInteger());
+        rows << e;
+    }
+    q.Close();
+    return rows;
+}
+
+bool TemplateStore::pictureGoesTo(int templateId, bool chosen, const QString &file, int owner)
+{
+    return chosen && !file.isEmpty() && owner == templateId;
+}
+
+void TemplateStore::save(int templateId, int widthMm, int heightMm, const QByteArray *picture,
+                         const QList<ElementBox> &boxes)
+{
+    TransactionGuard tx(m_scratch.Connection());
+    TFDQuery &q = m_scratch;
+    q.Close();
+    q.SQL.setText(QStringLiteral("select * from kuaidpic where [kid] =:1"));
+    q.ParamByName(QStringLiteral("1")).setAsInteger(templateId);
+    q.Open();
+    bool write = true;
+    if (!q.IsEmpty()) {
+        q.First();
+        // A row that already holds this size and keeps its picture is left
+        // as it is: rewriting it would copy the picture into new pages of
+        // the file at every save.
+        write = picture || q.FieldByName(QStringLiteral("pWidth")).Value() != QVariant(widthMm)
+                || q.FieldByName(QStringLiteral("PHeight")).Value() != QVariant(heightMm);
+        if (write)
+            q.Edit();
+    } else {
+        q.Append();
+    }
+    if (write) {
+        q.FieldByName(QStringLiteral("KID")).setAsInteger(templateId);
+        q.FieldByName(QStringLiteral("pWidth")).setAsInteger(widthMm);
+        q.FieldByName(QStringLiteral("PHeight")).setAsInteger(heightMm);
+        if (picture)
+            q.FieldByName(QStringLiteral("pic")).setAsBytes(*picture);
+        q.Post();
+    }
+    q.Close();
+    saveBoxes(templateId, boxes);
+    tx.commit();
+}
+
+void TemplateStore::saveBoxes(int templateId, const QList<ElementBox> &boxes)
+{
+    TransactionGuard tx(m_scratch.Connection());
+    TFDQuery &q = m_scratch;
+    for (const ElementBox &b : boxes) {
+        q.Close();
+        q.SQL.Clear();
+        q.SQL.setText(QStringLiteral("select ID,KID,biaoti,top,left,heigh,widt,leixin from kuaidican where ID=:1"));
+        q.ParamByName(QStringLiteral("1")).setAsString(b.id);
+        q.Open();
+        if (q.IsEmpty())
+            continue;   // the row went meanwhile: nothing to store it in
+        q.First();
+        q.Edit();
+        q.FieldByName(QStringLiteral("KID")).setAsInteger(templateId);
+        // A tick box shows a tick before its caption; the caption is what
+        // follows the tick.
+        QString caption = b.text;
+        if (q.FieldByName(QStringLiteral("leixin")).AsInteger() == 2) {
+            const int tick = b.text.indexOf(kTick);
+            if (tick >= 0)
+                caption = b.text.mid(tick + kTick.size());
+        }
+        q.FieldByName(QStringLiteral("biaoti")).setAsString(caption);
+        q.FieldByName(QStringLiteral("left")).setAsInteger(b.box.x());
+        q.FieldByName(QStringLiteral("top")).setAsInteger(b.box.y());
+        q.FieldByName(QStringLiteral("widt")).setAsInteger(b.box.width());
+        q.FieldByName(QStringLiteral("heigh")).setAsInteger(b.box.height());
+        q.Post();
+    }
+    q.Close();
+    tx.commit();
+}
+
+bool TemplateStore::isPlaced(int templateId, int element)
+{
+    TFDQuery &q = m_scratch;
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.setText(QStringLiteral("select * from kuaidican where mocanid =:1 and KID =:2 "));
+    q.ParamByName(QStringLiteral("1")).setAsInteger(element);
+    q.ParamByName(QStringLiteral("2")).setAsInteger(templateId);
+    q.Open();
+    const bool placed = !q.IsEmpty();
+    q.Close();
+    return placed;
+}
+
+void TemplateStore::place(PrintList &list, const TemplateElement &e, bool builtIn)
+{
+    TransactionGuard tx(m_scratch.Connection());
+    TFDQuery &q = m_scratch;
+    try {
+        list.addColumn(e.caption);
+        q.Close();
+        q.SQL.Clear();
+        q.SQL.setText(QStringLiteral("select * from kuaidican where mocanid =:1 and KID =:2 "));
+        q.ParamByName(QStringLiteral("1")).setAsInteger(e.element);
+        q.ParamByName(QStringLiteral("2")).setAsInteger(list.templateId());
+        q.Open();
+        q.Append();
+        q.FieldByName(QStringLiteral("mocanid")).setAsInteger(e.element);
+        q.FieldByName(QStringLiteral("KID")).setAsInteger(list.templateId());
+        q.FieldByName(QStringLiteral("biaoti")).setAsString(e.caption);
+        q.FieldByName(QStringLiteral("top")).setAsInteger(e.box.y());
+        q.FieldByName(QStringLiteral("left")).setAsInteger(e.box.x());
+        q.FieldByName(QStringLiteral("heigh")).setAsInteger(e.box.height());
+        q.FieldByName(QStringLiteral("widt")).setAsInteger(e.box.width());
+        q.FieldByName(QStringLiteral("moren")).setAsInteger(builtIn ? 1 : 0);
+        q.FieldByName(QStringLiteral("leixin")).setAsInteger(e.kind);
+        q.Post();
+        q.Close();
+        tx.commit();
+    } catch (...) {
+        q.Close();
+        throw;
+    }
+}
+
+void TemplateStore::removeBelongings(int templateId)
+{
+    TFDConnection *conn = m_scratch.Connection();
+    conn->ExecSQL(QStringLiteral(" delete from kuaidican  where KID =:1  "), {templateId});
+    conn->ExecSQL(QStringLiteral(" delete from kuaidpic   where KID =:1  "), {templateId});
+    PrintList(templateId, m_scratch, m_command).drop();
+}
+
+bool TemplateStore::deleteSubtree(TTreeUtils &tree, QTreeWidgetItem *node, QList<int> *deleted)
+{
+    QList<int> ids;
+    bool removed = false;   // the node is gone from the view
+    try {
+        TransactionGuard tx(m_scratch.Connection());
+        removed = tree.DeleteTree(node, [&](int id) {
+            removeBelongings(id);
+            ids << id;
+        });
+        if (removed)
+            tx.commit();
+    } catch (...) {
+        if (removed)
+            tree.FillTree();   // the rows are back: show them again
+        throw;
+    }
+    if (deleted)
+        *deleted = ids;
+    return removed;
+}
