@@ -1,0 +1,204 @@
+#include "core/PrintList.h"
+#include "platform/data/EDatabaseError.h"
+#include "StoreDb.h"
+
+#include <QDateTime>
+#include <QtTest>
+#include <cstdlib>
+#include <ctime>
+
+// The print-list rules on a plain encrypted database, without windows: the
+// address-to-list mapping, the sender update, the columns and their
+// adding, the move into the history and the way back.
+class TestPrintList : public QObject
+{
+    Q_OBJECT
+
+    static PrintList::Address address(const QString &tag)
+    {
+        PrintList::Address a;
+        for (const char *f : {"name", "zip", "firm", "area", "mobile", "tel", "street"})
+            a << tag + QLatin1Char('-') + QLatin1String(f);
+        return a;
+    }
+
+    static const QStringList &all() { return PrintList::standardColumns(); }
+
+private slots:
+    void initTestCase()
+    {
+        // The history's time is the local time: in UTC it could not be told
+        // from the universal time.
+        if (QDateTime::currentDateTime().offsetFromUtc() == 0) {
+            qputenv("TZ", "Asia/Shanghai");
+            tzset();
+        }
+        QVERIFY(QDateTime::currentDateTime().offsetFromUtc() != 0);
+    }
+
+    void nameAndColumns()
+    {
+        StoreDb db;
+        PrintList list(7, db.scratch, db.command, &db.columnQuery);
+        QCOMPARE(list.name(), QStringLiteral("a7"));
+        QVERIFY(!list.exists());
+        list.create();
+        list.create();   // an existing list is left as it is
+        QVERIFY(list.exists());
+        QCOMPARE(list.columns(), QStringList{"Id"});
+        list.addColumn(QStringLiteral("收件人姓名"));
+        list.addColumn(QStringLiteral("a \"quoted\" 'name'"));
+        QCOMPARE(list.columns(), (QStringList{"Id", "收件人姓名", "a \"quoted\" 'name'"}));
+        list.drop();
+        QVERIFY(!db.tableExists(QStringLiteral("a7")));
+        list.drop();     // nothing to drop: no error
+    }
+
+    // A caption can become a column unless it is empty or a column of that
+    // name is there, names compared as the database does (ASCII case only).
+    void columnAllowed_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("new") << QStringLiteral("备注") << true;
+        QTest::newRow("taken") << QStringLiteral("收件人姓名") << false;
+        QTest::newRow("Id in other case") << QStringLiteral("ID") << false;
+        QTest::newRow("ASCII case differs") << QStringLiteral("GIFT") << false;
+        QTest::newRow("non-ASCII case differs") << QStringLiteral("Ä") << true;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void columnAllowed()
+    {
+        QFETCH(QString, caption);
+        QFETCH(bool, allowed);
+        StoreDb db;
+        db.makeList(3, {"收件人姓名", "gift", "ä"});
+        PrintList list(3, db.scratch, db.command);
+        QString why;
+        QCOMPARE(list.columnAllowed(caption, why), allowed);
+        QCOMPARE(why.isEmpty(), allowed);
+    }
+
+    // A recipient row fills exactly the recipient columns the list has, by
+    // name, whatever their order; a sender fills the sender columns of
+    // every row. Nothing else is touched.
+    void addressMapping_data()
+    {
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("all fourteen") << all();
+        QTest::newRow("reversed, with a user column")
+            << (QStringList{"寄件人地址", "礼品", "收件人地址", "收件人姓名", "寄件人姓名"});
+        QTest::newRow("no telephones")
+            << (QStringList{"收件人姓名", "收件人邮编", "收件人手机", "寄件人姓名", "寄件人手机"});
+        QTest::newRow("recipients only") << PrintList::recipientColumns();
+    }
+    void addressMapping()
+    {
+        QFETCH(QStringList, columns);
+        StoreDb db;
+        db.makeList(3, columns);
+        PrintList list(3, db.scratch, db.command);
+        list.appendRecipient(address(QStringLiteral("r1")));
+        list.appendRecipient(address(QStringLiteral("r2")));
+        const bool senders = list.setSender(address(QStringLiteral("s")));
+        QCOMPARE(senders, columns.contains(QStringLiteral("寄件人姓名")));
+
+        const QList<QStringList> rows = db.rows(QStringLiteral("select * from a3"));
+        QCOMPARE(rows.size(), 2);
+        for (int r = 0; r < 2; ++r) {
+            for (int c = 0; c < columns.size(); ++c) {
+                const int recipient = PrintList::recipientColumns().indexOf(columns[c]);
+                const int sender = PrintList::senderColumns().indexOf(columns[c]);
+                const QString want = recipient >= 0 ? address(QStringLiteral("r%1").arg(r + 1)).at(recipient)
+                                     : sender >= 0 ? address(QStringLiteral("s")).at(sender)
+                                                   : QString();
+                QCOMPARE(rows[r][c + 1], want);
+            }
+        }
+    }
+
+    // A NULL address field gives the empty text; the remark never reaches
+    // the list.
+    void addressFromTheAddressQuery()
+    {
+        StoreDb db;
+        db.exec(QStringLiteral("insert into kehu(Id,ty,Name) values(50,0,'x')"));
+        db.exec(QStringLiteral("insert into kehuaddress(kehuID,shname,youbian,gongsi,diqu,phone,TEL,address,beizu) "
+                               "values(50,'n',NULL,'g','d','p','t','a','remark')"));
+        TFDQuery q;
+        q.setConnection(&db.conn);
+        q.Open(QStringLiteral("select a.ty, b.id,b.shname,b.youbian,b.gongsi,b.diqu, b.phone,b.tel, b.address,b.beizu "
+                              "from kehu a ,kehuaddress b where a.id=b.kehuid and a.id=50"));
+        const PrintList::Address a = PrintList::addressAt(q, 2);
+        QCOMPARE(a, (QStringList{"n", "", "g", "d", "p", "t", "a"}));
+        QVERIFY(!a.at(1).isNull());
+    }
+
+    // "清空": every row into the history, the fourteen values in the
+    // history's order and the local time of the move, and the list emptied.
+    void moveToHistory()
+    {
+        StoreDb db;
+        db.makeList(3, QStringList{"礼品"} + all());
+        PrintList list(3, db.scratch, db.command);
+        list.appendRecipient(address(QStringLiteral("r1")));
+        list.appendRecipient(address(QStringLiteral("r2")));
+        list.setSender(address(QStringLiteral("s")));
+        db.exec(QStringLiteral("update a3 set 礼品='gift'"));
+        QCOMPARE(list.missingStandardColumns(), QStringList());
+
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+        list.moveToHistory();
+        const QDateTime after = QDateTime::currentDateTime().addSecs(2);
+
+        QCOMPARE(db.count(QStringLiteral("a3")), 0);
+        const QList<QStringList> history = db.rows(QStringLiteral("select * from dayinlog order by Id"));
+        QCOMPARE(history.size(), 2);
+        for (int r = 0; r < 2; ++r) {
+            QCOMPARE(history[r].mid(1, 7), address(QStringLiteral("r%1").arg(r + 1)));
+            QCOMPARE(history[r].mid(8, 7), address(QStringLiteral("s")));
+            const QDateTime at = QDateTime::fromString(history[r].at(15), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            QVERIFY2(at >= before && at <= after, qPrintable(history[r].at(15)));
+        }
+        QCOMPARE(history[0].at(15), history[1].at(15));
+    }
+
+    // A list without one of the standard columns says which; a move that
+    // fails part way moves nothing and empties nothing.
+    void historyMoveIsWholeOrNothing()
+    {
+        StoreDb db;
+        db.makeList(4, QStringList(all()).mid(0, 5) + QStringList(all()).mid(6));
+        PrintList lacking(4, db.scratch, db.command);
+        QCOMPARE(lacking.missingStandardColumns(), QStringList{"收件人电话"});
+
+        db.makeList(3, all());
+        PrintList list(3, db.scratch, db.command);
+        list.appendRecipient(address(QStringLiteral("r1")));
+        db.exec(QStringLiteral("create trigger refuse before delete on a3 begin select raise(abort, 'refused'); end"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, list.moveToHistory());
+        QCOMPARE(db.count(QStringLiteral("dayinlog")), 0);
+        QCOMPARE(db.count(QStringLiteral("a3")), 1);
+        QVERIFY(!db.conn.InTransaction());
+    }
+
+    // "重打": a history row back into the list, the standard columns
+    // filled in the history's order, a user column empty; a value with a
+    // quote goes in whole.
+    void putBack()
+    {
+        StoreDb db;
+        db.makeList(3, all() + QStringList{"礼品"});
+        PrintList list(3, db.scratch, db.command);
+        QStringList values = address(QStringLiteral("r")) + address(QStringLiteral("s"));
+        values[6] = QStringLiteral("O'Brien Road");
+        list.putBack(values);
+        const QList<QStringList> rows = db.rows(QStringLiteral("select * from a3"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].mid(1, 14), values);
+        QVERIFY(rows[0].at(15).isNull());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPrintList)
+#include "test_printlist.moc"
