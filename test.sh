@@ -7,7 +7,14 @@ install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 install_missing --no-install-recommends "${TEST_PACKAGES_LEAN[@]}"
 build_all build
 export QT_QPA_PLATFORM=offscreen
+# Local time and universal time must differ while the tests run.
+export TZ=Asia/Shanghai
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+# Every test once more under AddressSanitizer and UndefinedBehaviorSanitizer;
+# any report of either fails the test.
+build_all build-asan -DZELQON_ASAN=ON -DZELQON_BENCH=OFF
+UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+  ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 # The tree filling thread shares the one connection with the interface
 # thread: its tests run once more under ThreadSanitizer.
 if [ -f tests/core/tsan.list ]; then

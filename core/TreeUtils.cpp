@@ -11,7 +11,6 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <mutex>
 
 namespace {
 

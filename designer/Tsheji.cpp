@@ -373,9 +373,12 @@ void Tsheji::acDeleteExecute()
     // moves is shown once it is over.
     QList<int> ids;
     bool deleted = false;
-    {
+    try {
         const QSignalBlocker quiet(TreeView1);
         deleted = store().deleteSubtree(*TreeUtil, node, &ids);
+    } catch (...) {
+        TreeView1Change();   // the tree may be filling again: show what is selected now
+        throw;
     }
     if (ids.contains(jpgOwner))
         jpgOwner = -1;

@@ -38,7 +38,7 @@ bool TDBGridLink::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->matches(QKeySequence::MoveToEndOfDocument)
-        && m_query->Active() && !m_query->SourceEOF()) {
+        && m_query && m_query->Active() && !m_query->SourceEOF()) {
         bool moved = false;
         Guard::run([&] {
             m_query->Last();
@@ -77,7 +77,7 @@ void TDBGridLink::applyWidths()
 // The query's cursor moved: the view's current row goes with it.
 void TDBGridLink::followCursor()
 {
-    if (m_syncing || !m_query->Active())
+    if (m_syncing || !m_query || !m_query->Active())
         return;
     const int row = m_query->RecNo();
     const QModelIndex cur = m_view->currentIndex();
@@ -98,7 +98,7 @@ void TDBGridLink::followCursor()
 // goes back to the row the cursor stayed on.
 void TDBGridLink::currentRowChanged(int row)
 {
-    if (m_syncing || row < 0 || !m_query->Active() || row == m_query->RecNo())
+    if (m_syncing || row < 0 || !m_query || !m_query->Active() || row == m_query->RecNo())
         return;
     m_syncing = true;
     bool moved = false;

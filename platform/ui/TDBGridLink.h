@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 class QTableView;
 class TFDGridModel;
@@ -36,7 +37,9 @@ private:
     void currentRowChanged(int row);
 
     QTableView *m_view;
-    TFDQuery *m_query;
+    // Gone once the query is destroyed: the model tells the view so while
+    // the query is being destroyed.
+    QPointer<TFDQuery> m_query;
     TFDGridModel *m_model;
     bool m_syncing = false;
 };

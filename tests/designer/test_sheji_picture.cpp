@@ -69,7 +69,8 @@ class TestShejiPicture : public QObject
     // Runs one step of a script on the designer:
     //   "sel N", "add CAPTION FILE", "change FILE", "save", "size W H",
     //   "block N" (a row with id N that the tree does not show, so the next
-    //   add, which takes that id, fails), "overwrite NAME WITH" (a file's
+    //   add, which takes that id, fails), "refuse" (a trigger that refuses
+    //   every new template row), "overwrite NAME WITH" (a file's
     //   bytes replaced by another's).
     // A caption "_" is empty, "~" two blanks; a file "-" cancels the dialog.
     static void step(DesignerRun &run, const QString &line)
@@ -99,6 +100,9 @@ class TestShejiPicture : public QObject
         } else if (cmd == QStringLiteral("size")) {
             sheji->Edit15->setText(w[1]);
             sheji->Edit16->setText(w[2]);
+        } else if (cmd == QStringLiteral("refuse")) {
+            run.exec(QStringLiteral("create trigger refuse before insert on kuaidname "
+                                    "begin select raise(abort, 'refused'); end"));
         } else if (cmd == QStringLiteral("block")) {
             run.exec(QStringLiteral("insert into kuaidname (Id,PID,CAPTION) values(:1,99,'隐')"), {w[1].toInt()});
         } else if (cmd == QStringLiteral("overwrite")) {
@@ -166,6 +170,9 @@ private slots:
         QTest::newRow("picture chosen for a failed add reaches no template")
             << QStringList{"block 4", "add 中通 form.jpg", "sel 3", "save"}
             << QStringList{"3:210:120:-"} << QStringList{"4:99:隐"} << "-" << QStringList{ok, none};
+        QTest::newRow("picture pending for a template, then chosen for a failed add, reaches neither")
+            << QStringList{"sel 3", "change OTHER.JPG", "refuse", "add 中通 form.jpg", "sel 3", "save"}
+            << QStringList{"3:210:120:-"} << QStringList{} << "-" << QStringList{ok, none};
         QTest::newRow("picture chosen for one template is not saved into another")
             << QStringList{"sel 1", "change form.jpg", "sel 3", "save", "sel 1", "save"}
             << QStringList{"1:210:120:form", "3:210:120:-"} << QStringList{} << "form"

@@ -142,8 +142,8 @@ private slots:
             if (w.text.contains(QStringLiteral("张伟"))) {
                 names << w.text;
                 // The first element's box: left 20, top 10 (placeElements).
-                QVERIFY2(qAbs(w.mm.left() - 20 * kMmPerPx) <= 0.3, qPrintable(QString::number(w.mm.left())));
-                QVERIFY2(qAbs(w.mm.top() - 10 * kMmPerPx) <= 0.3, qPrintable(QString::number(w.mm.top())));
+                QVERIFY2(qAbs(w.mm.left() - 20 * kMmPerPx) <= kBoxTolerance, qPrintable(QString::number(w.mm.left())));
+                QVERIFY2(qAbs(w.mm.top() - 10 * kMmPerPx) <= kBoxTolerance, qPrintable(QString::number(w.mm.top())));
             }
         QCOMPARE(names, QStringList({QStringLiteral("申张伟1"), QStringLiteral("申张伟2"),
                                      QStringLiteral("申张伟3")}));
@@ -248,6 +248,21 @@ private slots:
         QCOMPARE(previewPages()->PageCount(), 2);
         QCOMPARE(previewPages()->texts(1).first(), QStringLiteral("顺张伟2"));
 
+        // What the report holds now, told by its content: the print may
+        // have freed the page the preview built, so a new page can come at
+        // the same address.
+        const auto held = [] {
+            const TRMReportPage *p = report().Pages.Pages(0);
+            QStringList s{QStringLiteral("%1x%2").arg(p->PaperWidth()).arg(p->PaperHeight())};
+            for (int i = 0; i < p->Count(); ++i)
+                if (auto *m = dynamic_cast<const TRMMemoView *>(p->Objects(i)))
+                    s << m->DataField() + (m->WordWrap ? QStringLiteral(" wrap") : QString())
+                             + (m->BottomFrame ? QStringLiteral(" line") : QString());
+            return s;
+        };
+        const QStringList printed = held();
+        QVERIFY(printed.size() > 1);
+
         // A size box that is no whole number: the list is repointed first.
         QVERIFY(selectInDesigner(run.kid));
         sheji->Edit15->setText(QStringLiteral("210.5"));
@@ -256,7 +271,7 @@ private slots:
         QCOMPARE(run.dialogs.messages().size(), 1);
         QVERIFY(run.dialogs.messages().first().contains(QStringLiteral("is not a valid integer value")));
         QCOMPARE(maindy->dbgrdh1->model()->rowCount(), 3);
-        QCOMPARE(report().Pages.Pages(0), page);
+        QCOMPARE(held(), printed);
 
         // A template without a list yet: the database error, an empty grid.
         QVERIFY(selectInDesigner(noList));
@@ -266,7 +281,7 @@ private slots:
         QCOMPARE(run.dialogs.shown.first().kind, QStringLiteral("error"));
         QVERIFY(!shuju->FDQuery8->Active());
         QCOMPARE(maindy->dbgrdh1->model()->rowCount(), 0);
-        QCOMPARE(report().Pages.Pages(0), page);
+        QCOMPARE(held(), printed);
     }
 };
 

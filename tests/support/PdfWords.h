@@ -14,6 +14,12 @@ struct PdfWord {
     QString text;
 };
 
+// How far a word's corner may lie from the corner of its text box on the
+// page, in millimetres. The PDF places text where the box puts it, to the
+// rounding of the file's numbers; one pixel of the layout is 0.26 mm, so a
+// box one pixel off shows.
+constexpr double kBoxTolerance = 0.05;
+
 // The words of every page of a PDF file, read with "pdftotext -bbox".
 inline QList<PdfWord> pdfWords(const QString &file)
 {

@@ -19,7 +19,7 @@ class TestFetch : public QObject
 {
     Q_OBJECT
 
-    static const int kRows = 2500;   // well beyond what an open reads
+    static constexpr int kRows = 2500;   // well beyond what an open reads
 
     TempWorkDir *m_dir = nullptr;
     TFDConnection *m_conn = nullptr;

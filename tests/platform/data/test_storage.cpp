@@ -169,6 +169,7 @@ private slots:
         QTest::newRow("not a real") << doc("<Row><V t=\"real\">1,5</V><V>甲</V></Row>");
         QTest::newRow("bad base64") << doc("<Row><V t=\"blob\">@@@</V><V>甲</V></Row>");
         QTest::newRow("bad escape") << doc("<Row><V>1</V><V esc=\"1\">\\u00</V></Row>");
+        QTest::newRow("escape one short at the end") << doc("<Row><V>1</V><V esc=\"1\">ab\\u004</V></Row>");
         QTest::newRow("escape on a number") << doc("<Row><V esc=\"1\">1</V><V>甲</V></Row>");
         QTest::newRow("null with a value") << doc("<Row><V t=\"null\">3</V><V>甲</V></Row>");
         QTest::newRow("unknown value type") << doc("<Row><V t=\"date\">3</V><V>甲</V></Row>");

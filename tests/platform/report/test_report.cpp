@@ -258,7 +258,7 @@ private slots:
             for (const Word &w : pdfWords(file))
                 if (w.text.startsWith(QStringLiteral("张伟"))) {
                     QCOMPARE(w.text, waybill::value(w.page, 0));
-                    QVERIFY(qAbs(w.mm.top() - top * kMmPerPx) <= 0.3);
+                    QVERIFY(qAbs(w.mm.top() - top * kMmPerPx) <= kBoxTolerance);
                 }
         }
     }
@@ -435,10 +435,10 @@ private slots:
                     joined += w.text;
                 QCOMPARE(joined, waybill::value(r, c));   // extractable, and only the value
                 const Word &first = inBox.first();
-                QVERIFY2(qAbs(first.mm.left() - box.left()) <= 0.3,
+                QVERIFY2(qAbs(first.mm.left() - box.left()) <= kBoxTolerance,
                          qPrintable(QStringLiteral("%1: x %2 mm, box %3 mm").arg(e.caption)
                                         .arg(first.mm.left()).arg(box.left())));
-                QVERIFY2(qAbs(first.mm.top() - box.top()) <= 0.3,
+                QVERIFY2(qAbs(first.mm.top() - box.top()) <= kBoxTolerance,
                          qPrintable(QStringLiteral("%1: y %2 mm, box %3 mm").arg(e.caption)
                                         .arg(first.mm.top()).arg(box.top())));
                 for (const Word &w : inBox)
