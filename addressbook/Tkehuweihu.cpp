@@ -627,7 +627,7 @@ void Tkehuweihu::daoruExecute()
                 for (int i = 0; i < source.FieldCount(); ++i)
                     insert.Params()[i].setValue(source.Fields(i).Value());
                 insert.ExecSQL();
-            });
+            }, TransactionGuard::OneStatement);
             source.Next();
         }
         tx.commit();

@@ -251,7 +251,7 @@ bool Tshuju::SaveToDB(TFDQuery *Query, const QString &AFile)
                 Query->ExecSQL();
             };
             if (tx)
-                tx->row(line);
+                tx->row(line, TransactionGuard::OneStatement);
             else
                 line();
         }

@@ -916,7 +916,8 @@ void Tmaindy::xuanzhongExecute()
         TransactionGuard tx(shuju->FDCommand1->Connection(), TransactionGuard::KeepRowsBefore);
         for (int row : rows) {
             address->setRecNo(row);
-            tx.row([&] { list.appendRecipient(PrintList::addressAt(*address, kFirstAddressField)); });
+            tx.row([&] { list.appendRecipient(PrintList::addressAt(*address, kFirstAddressField)); },
+                   TransactionGuard::OneStatement);
         }
         tx.commit();
     }
@@ -1365,7 +1366,7 @@ void Tmaindy::daorushujuExecute()
                 for (int k = 1; k < q->FieldCount(); ++k)
                     q->Fields(k).setAsString(Rtl::Trim(sheet->cellText(row, k + 1)));
                 q->Post();
-            });
+            }, TransactionGuard::OneStatement);
             ++row;
         }
         tx.commit();

@@ -30,11 +30,21 @@ public:
     // Stores the work. A failing commit takes the work back and raises.
     void commit();
 
+    // How a row is written: by several statements, which a savepoint
+    // around the row takes back together; or by one statement, which the
+    // database takes back by itself when it fails, so that no savepoint is
+    // needed (a savepoint per row costs more than the row's insert).
+    enum RowKind { Statements, OneStatement };
+
     // One row: stored together or not at all. The row's error is raised
     // again after the row is taken back.
     template <typename Row>
-    void row(Row &&work)
+    void row(Row &&work, RowKind kind = Statements)
     {
+        if (kind == OneStatement) {
+            work();
+            return;
+        }
         beginRow();
         try {
             work();

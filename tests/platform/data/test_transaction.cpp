@@ -34,6 +34,15 @@ class TestTransaction : public QObject
         tx.commit();
     }
 
+    // Rows 1..5 of one insert each; row 'failAt' breaks the unique key.
+    void fiveOneStatementRows(TransactionGuard &tx, int failAt)
+    {
+        for (int i = 1; i <= 5; ++i)
+            tx.row([&] { m_conn->ExecSQL(QStringLiteral("insert into t(k) values(:1)"), {i == failAt ? 10 : i * 10}); },
+                   TransactionGuard::OneStatement);
+        tx.commit();
+    }
+
 private slots:
     void init()
     {
@@ -54,13 +63,17 @@ private slots:
         QTest::addColumn<bool>("joined");
         QTest::addColumn<int>("failAt");
         QTest::addColumn<int>("stored");   // rows stored in the end
-        QTest::newRow("all or nothing, no failure") << false << false << 0 << 10;
-        QTest::newRow("all or nothing, third row fails") << false << false << 3 << 0;
-        QTest::newRow("keep rows before, no failure") << true << false << 0 << 10;
-        QTest::newRow("keep rows before, third row fails") << true << false << 3 << 4;
-        QTest::newRow("keep rows before, first row fails") << true << false << 1 << 0;
-        QTest::newRow("joined, all or nothing, third row fails") << false << true << 3 << 1;
-        QTest::newRow("joined, keep rows before, third row fails") << true << true << 3 << 5;
+        QTest::addColumn<bool>("oneStatement");
+        QTest::newRow("all or nothing, no failure") << false << false << 0 << 10 << false;
+        QTest::newRow("all or nothing, third row fails") << false << false << 3 << 0 << false;
+        QTest::newRow("keep rows before, no failure") << true << false << 0 << 10 << false;
+        QTest::newRow("keep rows before, third row fails") << true << false << 3 << 4 << false;
+        QTest::newRow("keep rows before, first row fails") << true << false << 1 << 0 << false;
+        QTest::newRow("joined, all or nothing, third row fails") << false << true << 3 << 1 << false;
+        QTest::newRow("joined, keep rows before, third row fails") << true << true << 3 << 5 << false;
+        QTest::newRow("one-statement rows, keep rows before, third fails") << true << false << 3 << 2 << true;
+        QTest::newRow("one-statement rows, all or nothing, third fails") << false << false << 3 << 0 << true;
+        QTest::newRow("one-statement rows, joined, keep rows before, third fails") << true << true << 3 << 3 << true;
     }
     void policies()
     {
@@ -68,6 +81,7 @@ private slots:
         QFETCH(bool, joined);
         QFETCH(int, failAt);
         QFETCH(int, stored);
+        QFETCH(bool, oneStatement);
         // A joined guard works inside the caller's transaction, which
         // already holds one row and is committed by the caller.
         if (joined) {
@@ -77,7 +91,10 @@ private slots:
         try {
             TransactionGuard tx(m_conn, keep ? TransactionGuard::KeepRowsBefore : TransactionGuard::AllOrNothing);
             QCOMPARE(tx.own(), !joined);
-            fiveRows(tx, failAt);
+            if (oneStatement)
+                fiveOneStatementRows(tx, failAt);
+            else
+                fiveRows(tx, failAt);
             QCOMPARE(failAt, 0);
         } catch (const EDatabaseError &) {
             QVERIFY(failAt != 0);
