@@ -16,6 +16,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempWorkDir.h"
 #include "support/TestDatabase.h"
+#include "support/TreeClick.h"
 
 #include <QListWidget>
 #include <QTabBar>
@@ -76,7 +77,8 @@ struct FillWindow {
         for (QTreeWidgetItemIterator it(maindy->TreeView1); *it; ++it) {
             const PNodeData d = TTreeUtils::nodeData(*it);
             if (d && d->Index == id) {
-                maindy->TreeView1->setCurrentItem(*it);
+                maindy->setActiveTab(maindy->TabSheet1);
+                QVERIFY(clickTreeNode(maindy->TreeView1, *it));
                 return;
             }
         }

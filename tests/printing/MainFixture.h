@@ -11,6 +11,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempWorkDir.h"
 #include "support/TestDatabase.h"
+#include "support/TreeClick.h"
 
 #include "platform/data/TFDGridModel.h"
 #include "platform/ui/TDBGridLink.h"
@@ -155,18 +156,16 @@ struct MainRun {
         waitFilled();
     }
 
-    // Selects the node of template kid as the user does (-1: no node).
+    // Clicks the node of template kid as the user does (-1: the selected
+    // node Ctrl-clicked, so none is selected), on the tab of the tree.
     static bool select(int kid)
     {
-        if (kid == -1) {
-            maindy->TreeView1->setCurrentItem(nullptr);
-            return true;
-        }
+        maindy->setActiveTab(maindy->TabSheet1);
+        if (kid == -1)
+            return clickTreeNode(maindy->TreeView1, nullptr);
         for (QTreeWidgetItemIterator it(maindy->TreeView1); *it; ++it) {
-            if (TTreeUtils::nodeData(*it) && TTreeUtils::nodeData(*it)->Index == kid) {
-                maindy->TreeView1->setCurrentItem(*it);
-                return true;
-            }
+            if (TTreeUtils::nodeData(*it) && TTreeUtils::nodeData(*it)->Index == kid)
+                return clickTreeNode(maindy->TreeView1, *it);
         }
         return false;
     }

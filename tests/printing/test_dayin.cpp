@@ -13,6 +13,7 @@
 #include "platform/report/TRMReportPage.h"
 #include "platform/ui/TTreeView.h"
 
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTableView>
 #include <QProcess>
@@ -158,6 +159,70 @@ private slots:
         maindy->btndayin->click();
         QCOMPARE(previewPages()->PageCount(), 1);
         QCOMPARE(previewPages()->texts(0).first(), QStringLiteral("申张伟2"));
+    }
+
+    // The user's real clicks on the tree, the first after the login and
+    // then another: each shows the clicked template, and the print carries
+    // that template's rows on its paper size, without the picture.
+    void clickedTemplateIsShownAndPrinted()
+    {
+        MainRun run;
+        const int a = run.addTemplate(QStringLiteral("申通快递"));
+        run.addPicture(a, 210, 120, MainRun::jpeg(800, 457, QColor(250, 240, 220)));
+        run.placeElements(a, {1, 7});
+        run.exec(QStringLiteral("insert into a%1 ([收件人姓名],[收件人地址]) values('申张伟','申地址')").arg(a));
+        const int b = run.addTemplate(QStringLiteral("顺丰快递"));
+        run.addPicture(b, 150, 100, MainRun::jpeg(600, 400, QColor(220, 240, 250)));
+        run.placeElements(b, {1});
+        for (const QString name : {QStringLiteral("顺李娜"), QStringLiteral("顺王芳")})
+            run.exec(QStringLiteral("insert into a%1 ([收件人姓名]) values(:1)").arg(b), {name});
+        run.refillTree();
+        run.dialogs.clear();
+
+        auto boxTexts = [] {
+            QStringList out;
+            for (QPlainTextEdit *box : maindy->memo1m)
+                out << box->toPlainText();
+            return out;
+        };
+        QVERIFY(run.select(a));
+        QCOMPARE(maindy->TreeUtil->getSelNodeIndex(), a);
+        QCOMPARE(maindy->Edit15->text() + QLatin1Char('x') + maindy->Edit16->text(), QStringLiteral("210x120"));
+        QCOMPARE(boxTexts(), (QStringList{"收件人姓名", "收件人地址"}));
+        QVERIFY(run.select(b));
+        QCOMPARE(maindy->Edit15->text() + QLatin1Char('x') + maindy->Edit16->text(), QStringLiteral("150x100"));
+        QCOMPARE(maindy->Panel2->size(), QSize(567, 378));
+        QCOMPARE(boxTexts(), QStringList{"收件人姓名"});
+
+        run.clickTab(maindy->ts1);
+        maindy->btndayin->click();
+        QVERIFY(run.dialogs.messages().isEmpty());
+        const QString file = run.dir.file(QStringLiteral("clicked.pdf"));
+        run.dialogs.answerPrint([&](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            return true;
+        });
+        QVERIFY(previewPages());
+        report().PreviewForm()->printClick();
+        QStringList words;
+        for (const Word &w : pdfWords(file))
+            words << QString::number(w.page) + QLatin1Char(':') + w.text;
+        QCOMPARE(words, (QStringList{"0:顺李娜", "1:顺王芳"}));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {file});
+        QVERIFY(info.waitForFinished(30000));
+        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(out);
+        QVERIFY2(size.hasMatch(), qPrintable(out));
+        QVERIFY(qAbs(size.captured(1).toDouble() * 25.4 / 72 - 150) < 0.5);
+        QVERIFY(qAbs(size.captured(2).toDouble() * 25.4 / 72 - 100) < 0.5);
+        QProcess images;
+        images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+        QVERIFY(images.waitForFinished(30000));
+        // The header lines only: the picture of the form is not printed.
+        QCOMPARE(QString::fromUtf8(images.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')).size(), 2);
     }
 
     void refusedBeforeTheReportIsTouched_data()

@@ -11,6 +11,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempWorkDir.h"
 #include "support/TestDatabase.h"
+#include "support/TreeClick.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -123,8 +124,9 @@ struct Run {
         });
         if (!found)
             return false;
-        maindy->TreeView1->setCurrentItem(found);
-        found->setSelected(true);
+        maindy->setActiveTab(maindy->TabSheet1);
+        if (!clickTreeNode(maindy->TreeView1, found))
+            return false;
         dialogs.clear();
         return maindy->TreeUtil->getSelNodeIndex() == id;
     }
