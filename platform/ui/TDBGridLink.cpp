@@ -88,8 +88,13 @@ void TDBGridLink::followCursor()
     while (col < m_model->columnCount() - 1 && m_view->isColumnHidden(col))
         ++col;
     const QModelIndex idx = m_model->index(row, col);
+    // In a grid where the user picks several rows, the picks are the user's
+    // alone: the cursor moves the current row and selects nothing.
+    const bool picking = m_view->selectionMode() == QAbstractItemView::ExtendedSelection
+                         || m_view->selectionMode() == QAbstractItemView::MultiSelection;
     m_view->selectionModel()->setCurrentIndex(
-        idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        idx, picking ? QItemSelectionModel::NoUpdate
+                     : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_syncing = false;
 }
 

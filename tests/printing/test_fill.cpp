@@ -346,13 +346,15 @@ private slots:
         QCOMPARE(maindy->DataSource3->model()->columnWidth(8), 250);
     }
 
-    // "选中" appends one row per selected address in the grid's order, then
-    // turns to the list; with nothing selected it appends nothing.
+    // "选中" appends one row per address the user picked, in the grid's
+    // order, then turns to the list; with nothing picked (the tab just
+    // entered) it appends nothing.
     void batchPick_data()
     {
         QTest::addColumn<QList<int>>("picked");
         QTest::addColumn<QStringList>("appended");
         QTest::newRow("picked backwards") << QList<int>{3, 0, 2} << QStringList{"甲", "丙", "丁"};
+        QTest::newRow("one") << QList<int>{1} << QStringList{"乙"};
         QTest::newRow("nothing") << QList<int>{} << QStringList{};
     }
 
@@ -367,11 +369,11 @@ private slots:
             addAddress(w.conn(), r, address(QString::fromUtf8(p), 1, "", "", "1", "", "路"));
         FillWindow::selectTemplate(3);
         FillWindow::clickTab(maindy->TabSheet4);
-        QItemSelectionModel *sel = maindy->DBGridEh1->selectionModel();
-        sel->clearSelection();
-        for (int row : picked)
-            sel->select(maindy->DBGridEh1->model()->index(row, 2),
-                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        // Picked with the mouse: a click, then Ctrl-clicks.
+        QTableView *grid = maindy->DBGridEh1;
+        for (int i = 0; i < picked.size(); ++i)
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier,
+                              grid->visualRect(grid->model()->index(picked.at(i), 2)).center());
         maindy->xuanzhong->trigger();
         // The grid keeps its selection.
         std::sort(picked.begin(), picked.end());
