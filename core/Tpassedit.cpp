@@ -75,6 +75,8 @@ void Tpassedit::Button2Click()
         return;
     }
     TFDConnection *conn = login->FDConnection1;
+    // A change that fails leaves the connection as it found it.
+    const TFDConnection::Setting before = conn->setting();
     conn->Params.Clear();
     conn->Close();
     conn->Params.Add(QStringLiteral("DriverID=SQLite"));
@@ -84,6 +86,12 @@ void Tpassedit::Button2Click()
     try {
         conn->Open();
     } catch (const std::exception &) {
+        try {
+            conn->restore(before);
+        } catch (const std::exception &) {
+            // The file cannot be opened right now (another program holds
+            // it): the lines are back, and the next action opens it.
+        }
         ShowMessage(QStringLiteral("密码错误"));
         return;
     }

@@ -365,6 +365,24 @@ void TFDConnection::Close()
     m_db = nullptr;
 }
 
+TFDConnection::Setting TFDConnection::setting() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return Setting{Params.Lines(), m_keyChanged, m_changeError, m_db != nullptr};
+}
+
+void TFDConnection::restore(const Setting &setting)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    Params.Clear();
+    for (const QString &line : setting.lines)
+        Params.Add(line);
+    m_keyChanged = setting.keyChanged;
+    m_changeError = setting.changeError;
+    if (setting.open)
+        Open();
+}
+
 sqlite3 *TFDConnection::handle()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

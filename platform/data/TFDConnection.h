@@ -47,6 +47,20 @@ public:
     // replaced and goes first: it is never rolled back into the new file.
     static void WhileHeldExclusively(const QString &database, const std::function<void()> &work);
 
+    // The parameter lines with what they have done to the file, and
+    // whether the connection is open: taken before the lines are replaced,
+    // put back after a replacement that failed.
+    struct Setting {
+        QStringList lines;
+        bool keyChanged = false;
+        QString changeError;
+        bool open = false;
+    };
+    Setting setting() const;
+    // The lines and their state as they were; opens the connection again
+    // when it was open (an exception when that fails, the lines restored).
+    void restore(const Setting &setting);
+
     void ExecSQL(const QString &sql);
     void ExecSQL(const QString &sql, const QVariantList &values);
 

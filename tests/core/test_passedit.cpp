@@ -120,21 +120,21 @@ private slots:
             Run run;
             QVERIFY(run.logIn(QStringLiteral("840729")));
             dialogs.clear();
+            TFDConnection &conn = *login->FDConnection1;
+            const QStringList loginLines = conn.Params.Lines();
             passedit->show();
             passedit->Edit1->setText(oldTyped);
             passedit->Edit2->setText(newTyped);
             passedit->Edit3->setText(confirmTyped);
             passedit->Button2->click();
             QCOMPARE(dialogs.messages(), QStringList{message});
-            TFDConnection &conn = *login->FDConnection1;
-            if (message == QStringLiteral("密码错误")) {
-                QVERIFY(!conn.Connected());
-                shuju->FDQuery1->SQL.setText(QStringLiteral("select count(*) from mocan"));
-                QVERIFY_THROWS_EXCEPTION(EDatabaseError, shuju->FDQuery1->Open());
-            } else {
-                // The running program goes on without a new login.
-                QCOMPARE(scalar(conn, QStringLiteral("select count(*) from mocan")).toInt(), 14);
+            if (message != QStringLiteral("密码修改成功")) {
+                // Nothing changed: the login's lines, the connection open.
+                QCOMPARE(conn.Params.Lines(), loginLines);
+                QVERIFY(conn.Connected());
             }
+            // The running program goes on without a new login.
+            QCOMPARE(scalar(conn, QStringLiteral("select count(*) from mocan")).toInt(), 14);
         }
         QCOMPARE(fileHead(QStringLiteral("Zelqon.db")) == kPlainHeader, nextStartKey.isEmpty());
         dialogs.clear();
@@ -146,6 +146,34 @@ private slots:
         }
         QVERIFY(next.logIn(nextStartKey));
         QCOMPARE(scalar(*login->FDConnection1, QStringLiteral("select count(*) from kuaidname")).toInt(), 3);
+    }
+
+    // A wrong old password after a change that went through: the program
+    // keeps working under the new key, and the failed change is not made
+    // by any later opening.
+    void failedChangeAfterASuccessfulOne()
+    {
+        TempWorkDir dir;
+        ScriptedDialogs dialogs;
+        {
+            Run run;
+            QVERIFY(run.logIn(QStringLiteral("840729")));
+            run.change(QStringLiteral("840729"), QStringLiteral("第二"), QStringLiteral("第二"));
+            TFDConnection &conn = *login->FDConnection1;
+            const QStringList changed = conn.Params.Lines();
+            dialogs.clear();
+            run.change(QStringLiteral("840729"), QStringLiteral("第三"), QStringLiteral("第三"));
+            QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("密码错误")});
+            QCOMPARE(conn.Params.Lines(), changed);
+            conn.ExecSQL(QStringLiteral("insert into kehu (Name) values('之后')"));
+            conn.Close();   // the next opening, with the lines as they are
+            QCOMPARE(scalar(conn, QStringLiteral("select count(*) from kehu")).toInt(), 3);
+        }
+        dialogs.clear();
+        Run next;
+        QVERIFY(!next.logIn(QStringLiteral("第三")));
+        QVERIFY(next.logIn(QStringLiteral("第二")));
+        QCOMPARE(scalar(*login->FDConnection1, QStringLiteral("select count(*) from kehu")).toInt(), 3);
     }
 
     // Whatever keeps the change from being made, the user reads "密码错误",
@@ -183,11 +211,13 @@ private slots:
         writeDatabase(600);
         ScriptedDialogs dialogs;
         const QString newKey = QStringLiteral("新密码abc");
+        const int contacts = other.contains(QLatin1String("insert")) || fault == QLatin1String("connection") ? 3 : 2;
         {
             Run run;
             QVERIFY(run.logIn(QStringLiteral("840729")));
             const QByteArray before = FileFaults::bytes(QStringLiteral("Zelqon.db"));
             const QStringList names = FileFaults::names();
+            const QStringList loginLines = login->FDConnection1->Params.Lines();
             dialogs.clear();
 
             OtherProgram program;
@@ -219,15 +249,16 @@ private slots:
                 run.change(QStringLiteral("840729"), newKey, newKey);
             }
             QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("密码错误")});
-            QVERIFY(!login->FDConnection1->Connected());
+            QCOMPARE(login->FDConnection1->Params.Lines(), loginLines);
             QVERIFY(FileFaults::bytes(QStringLiteral("Zelqon.db")) == before);
             if (fault == QLatin1String("program"))
                 QVERIFY(program.finish(QStringLiteral("COMMIT;")));
             if (fault == QLatin1String("connection"))
                 connection.Commit();
             QCOMPARE(FileFaults::names(), names);
+            // The running program goes on under the old key.
+            QCOMPARE(scalar(*login->FDConnection1, QStringLiteral("select count(*) from kehu")).toInt(), contacts);
         }
-        const int contacts = other.contains(QLatin1String("insert")) || fault == QLatin1String("connection") ? 3 : 2;
         dialogs.clear();
         {
             Run next;

@@ -411,6 +411,32 @@ private slots:
         QCOMPARE(maindy->ds1->model()->rowCount(), 10);
     }
 
+    // A mistyped old password in the password window: the list shown
+    // before stays usable, and the next save writes its row.
+    void saveAfterAFailedPasswordChange()
+    {
+        MainRun run;
+        const int kid = run.addTemplate(QStringLiteral("圆通"));
+        run.placeElements(kid, {1, 7});
+        run.refillTree();
+        QVERIFY(run.select(kid));
+        run.clickTab(maindy->ts1);
+        passedit->show();
+        passedit->Edit1->setText(QStringLiteral("840728"));
+        passedit->Edit2->setText(QStringLiteral("新的"));
+        passedit->Edit3->setText(QStringLiteral("新的"));
+        run.dialogs.clear();
+        QTest::mouseClick(passedit->Button2, Qt::LeftButton);
+        QCOMPARE(run.dialogs.messages(), QStringList{QStringLiteral("密码错误")});
+        passedit->hide();
+        maindy->edit1m[0]->setText(QStringLiteral("张三"));
+        run.dialogs.clear();
+        QTest::mouseClick(maindy->btn4, Qt::LeftButton);
+        QCOMPARE(run.dialogs.messages(), QStringList{QStringLiteral("保存成功 ")});
+        QCOMPARE(rowsOf(run, kid, QStringLiteral("收件人姓名")), QStringList{"张三"});
+        QCOMPARE(maindy->ds1->model()->rowCount(), 1);
+    }
+
     // After a save the grid holds the list as stored, also when rows or
     // columns were added to it meanwhile by other commands.
     void saveShowsTheListAsStored()
