@@ -220,6 +220,14 @@ Tsheji::Tsheji(QWidget *parent)
     Guard::connect(acDelete, &QAction::triggered, this, &Tsheji::acDeleteExecute);
     Guard::connect(Button5, &QPushButton::clicked, this, &Tsheji::Button5Click);
     Guard::connect(Button6, &QPushButton::clicked, this, &Tsheji::Button6Click);
+    // A size typed for a template whose own picture waits for its first
+    // save redraws its layout at that size.
+    for (QLineEdit *box : {Edit15, Edit16})
+        connect(box, &QLineEdit::textEdited, this, [this] {
+            if (!pictureRowShown && TreeUtil && jpgOwner >= 0 && jpgOwner == TreeUtil->getSelNodeIndex()
+                && Image1->hasPicture())
+                sizeLayoutFromBoxes();
+        });
     Guard::connect(btn6, &QPushButton::clicked, this, &Tsheji::btn6Click);
     Guard::connect(MenuItem2, &QAction::triggered, this, &Tsheji::MenuItem2Click);
     Guard::connect(N8, &QAction::triggered, this, &Tsheji::N8Click);
@@ -331,6 +339,10 @@ void Tsheji::acAddExecute()
         return;
     }
     jpgOwner = TreeUtil->getSelNodeIndex();
+    // The new template has no picture row: its picture is laid out at the
+    // size in the size boxes.
+    pictureRowShown = false;
+    sizeLayoutFromBoxes();
     TreeView1->setFocus();
 }
 
@@ -463,8 +475,30 @@ void Tsheji::actshuapicExecute()
     int N = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
     if (N < 0)
         N = 0;
-    TemplatePicture::load(*shuju->FDQuery1, N, Edit15, Edit16, Panel2, Image1);
+    pictureRowShown = TemplatePicture::load(*shuju->FDQuery1, N, Edit15, Edit16, Panel2, Image1);
     actshuakuaidExecute();
+}
+
+// The layout of a template without a picture row, drawn at 3.78 pixels per
+// millimetre of the size boxes' paper, as its first save will draw it: a box
+// laid out over the form keeps its place on the form across that save. A
+// size the save would refuse leaves the layout as it is.
+void Tsheji::sizeLayoutFromBoxes()
+{
+    qint64 mm[2] = {0, 0};
+    const QLineEdit *boxes[2] = {Edit15, Edit16};
+    for (int i = 0; i < 2; ++i) {
+        bool ok = false;
+        const double value = Rtl::Trim(boxes[i]->text()).toDouble(&ok);
+        if (!ok || !std::isfinite(value) || std::fabs(value) >= 1e9)
+            return;
+        mm[i] = Rtl::Round(value);
+        if (mm[i] < 1 || mm[i] > WaybillReport::kLargestSide)
+            return;
+    }
+    const QSize size(TemplatePicture::toPixels(double(mm[0])), TemplatePicture::toPixels(double(mm[1])));
+    Panel2->resize(size);
+    Image1->resize(size);
 }
 
 QString Tsheji::programRelative(const QString &fileName)
@@ -513,6 +547,8 @@ void Tsheji::Button5Click()
     // Kept relative to the program's folder, and read from there.
     jpgFilename = programRelative(file);
     jpgOwner = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
+    if (!pictureRowShown && jpgOwner >= 0)
+        sizeLayoutFromBoxes();
 }
 
 bool Tsheji::paperSize(const QString &text, const QString &what, int &mm)

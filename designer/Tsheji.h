@@ -113,6 +113,10 @@ public:
     QString jpgFilename;
     bool xiupic = false;
     int jpgOwner = -1;
+    // Whether the template on show has a picture row: until its first save
+    // its layout is drawn at the size its size boxes hold.
+    bool pictureRowShown = false;
+    void sizeLayoutFromBoxes();
 
     // Window
     void FormShow();

@@ -1,5 +1,7 @@
 #include "DesignerFixture.h"
 
+#include "platform/ui/TMemo.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -240,6 +242,54 @@ private slots:
         step(run, QStringLiteral("size 2000 1"));
         sheji->Button6->click();
         QCOMPARE(picRows(run, files), QStringList{"3:2000:1:form"});
+    }
+
+    // A new template's form is laid out, before its first save, at the
+    // size in the size boxes (the defaults, or what the user typed): the
+    // first save draws the same panel and picture, so a box laid out over
+    // the form stays on its field.
+    void layoutBeforeFirstSaveIsTheSavedOne_data()
+    {
+        QTest::addColumn<QString>("width");   // typed after the picture is shown; empty: not typed
+        QTest::addColumn<QString>("height");
+        QTest::addColumn<QSize>("panel");
+        QTest::newRow("default size") << "" << "" << QSize(794, 454);
+        QTest::newRow("size typed") << "150" << "100.4" << QSize(567, 378);
+    }
+
+    void layoutBeforeFirstSaveIsTheSavedOne()
+    {
+        QFETCH(QString, width);
+        QFETCH(QString, height);
+        QFETCH(QSize, panel);
+        DesignerRun run;
+        Files files(run);
+        step(run, QStringLiteral("add 新快递 form.jpg"));
+        const int kid = run.scalar(QStringLiteral("select max(Id) from kuaidname")).toInt();
+        QCOMPARE(run.scalar(QStringLiteral("select count(*) from kuaidpic")).toInt(), 0);
+        if (!width.isEmpty()) {
+            for (auto [box, text] : {std::pair{sheji->Edit15, width}, std::pair{sheji->Edit16, height}}) {
+                box->selectAll();
+                QTest::keyClicks(box, text);
+            }
+        }
+        QCOMPARE(sheji->Panel2->size(), panel);
+        QCOMPARE(sheji->Image1->size(), panel);
+        // A box over the form, laid out before the save.
+        run.exec(QStringLiteral("insert into kuaidican (mocanid,KID,moren,biaoti,top,left,heigh,widt,leixin) "
+                                "values(1,:1,1,'收件人姓名',200,300,28,120,0)"),
+                 {kid});
+        sheji->actshuakuaidExecute();
+        const QRect shown = sheji->Image1->shownRect();
+        QCOMPARE(sheji->memo1m.size(), 1);
+        const QRect box = sheji->memo1m[0]->geometry();
+
+        run.dialogs.clear();
+        sheji->Button6->click();
+        QCOMPARE(run.dialogs.messages(), QStringList{QStringLiteral("保存模板成功")});
+        QCOMPARE(sheji->Panel2->size(), panel);
+        QCOMPARE(sheji->Image1->shownRect(), shown);
+        QCOMPARE(sheji->memo1m[0]->geometry(), box);
     }
 
     void savedSizeShownBack()
