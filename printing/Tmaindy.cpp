@@ -1223,10 +1223,16 @@ void Tmaindy::btn2Click()
         ds2->model()->setColumnWidth(c, 60);
 }
 
-// "清除打印记录": the whole history deleted.
+// "清除打印记录": the whole history deleted once the user agrees; the grid
+// then shows what is left of it.
 void Tmaindy::btn3Click()
 {
+    if (DialogService::instance().question(QStringLiteral("确定要清除全部打印记录吗？"), QStringLiteral("提示"))
+        != DialogService::Yes)
+        return;
     runCommand(QStringLiteral("delete  from  dayinlog "));
+    if (shuju->FDQuery9->Active())
+        btn2Click();
 }
 
 // "重打": the current history row back into the list of the template

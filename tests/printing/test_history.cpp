@@ -171,21 +171,31 @@ private slots:
         QCOMPARE(m->headerData(15, Qt::Horizontal).toString(), QStringLiteral("logtime"));
     }
 
-    // "清除打印记录" deletes the history; the grid shows the rows until the
-    // next search.
+    // "清除打印记录" asks first; "否" deletes nothing, "是" deletes the whole
+    // history and the grid shows it empty.
     void clearHistory()
     {
         FillWindow w;
         addHistory({"甲"});
         addHistory({"乙"});
-        FillWindow::run(&Tmaindy::btn2Click);
-        QCOMPARE(shuju->FDQuery9->RecordCount(), 2);
+        maindy->setActiveTab(maindy->ts2);
+        QTest::mouseClick(maindy->btn2, Qt::LeftButton);
+        QCOMPARE(maindy->ds2->model()->rowCount(), 2);
+        const QStringList question{QStringLiteral("确定要清除全部打印记录吗？")};
+
+        w.dialogs.answerQuestion(DialogService::No);
         QTest::mouseClick(maindy->btn3, Qt::LeftButton);
+        QCOMPARE(w.dialogs.texts(), question);
+        QCOMPARE(w.dialogs.shown.at(0).kind, QStringLiteral("question"));
+        QCOMPARE(count(w.conn(), QStringLiteral("dayinlog")), 2);
+        QCOMPARE(maindy->ds2->model()->rowCount(), 2);
+
+        w.dialogs.clear();
+        w.dialogs.answerQuestion(DialogService::Yes);
+        QTest::mouseClick(maindy->btn3, Qt::LeftButton);
+        QCOMPARE(w.dialogs.texts(), question);
         QCOMPARE(count(w.conn(), QStringLiteral("dayinlog")), 0);
-        QCOMPARE(shuju->FDQuery9->RecordCount(), 2);
-        FillWindow::run(&Tmaindy::btn2Click);
-        QCOMPARE(shuju->FDQuery9->RecordCount(), 0);
-        QVERIFY(w.dialogs.shown.isEmpty());
+        QCOMPARE(maindy->ds2->model()->rowCount(), 0);
     }
 
     // "重打" puts the current history row into the list of the template
