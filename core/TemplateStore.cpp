@@ -118,6 +118,20 @@ void TemplateStore::saveBoxes(int templateId, const QList<ElementBox> &boxes)
     tx.commit();
 }
 
+bool TemplateStore::exists(TFDQuery &scratch, int templateId)
+{
+    if (templateId == 0)
+        return true;
+    scratch.Close();
+    scratch.SQL.Clear();
+    scratch.SQL.setText(QStringLiteral("select count(*) from kuaidname where Id=:1"));
+    scratch.ParamByName(QStringLiteral("1")).setAsInteger(templateId);
+    scratch.Open();
+    const bool found = scratch.Fields(0).AsInteger() > 0;
+    scratch.Close();
+    return found;
+}
+
 bool TemplateStore::isPlaced(int templateId, int element)
 {
     TFDQuery &q = m_scratch;

@@ -65,6 +65,11 @@ public:
     // tells why); the ids of the deleted templates go into 'deleted'.
     bool deleteSubtree(TTreeUtils &tree, QTreeWidgetItem *node, QList<int> *deleted = nullptr);
 
+    // Whether a template is still there: its tree row exists (a window may
+    // still show a node that the designer has deleted). The root, 0, is no
+    // row and always there.
+    static bool exists(TFDQuery &scratch, int templateId);
+
     // Whether a catalogue element is placed on a template.
     bool isPlaced(int templateId, int element);
     // Places a catalogue element on the template of 'list': the list's

@@ -673,16 +673,36 @@ void Tmaindy::act2Execute()
 // Waybill printing
 // ---------------------------------------------------------------------------
 
+// Whether template n is gone (the designer deleted it while this window
+// still shows its node); the user is told to choose another.
+static bool templateDeleted(int n)
+{
+    if (TemplateStore::exists(*shuju->FDQuery1, n))
+        return false;
+    ShowMessage(QStringLiteral("所选模板已被删除，请重新选择模板"));
+    return true;
+}
+
 void Tmaindy::dayinExecute()
 {
     // 1. Nothing without a selected template.
     const int n = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
     if (n == -1)
         return;
+    if (templateDeleted(n))
+        return;
     // 2. The blank form must be on show.
     if (!Image1->hasPicture()) {
         ShowMessage(QStringLiteral("请选择快递模板"));
         return;
+    }
+    // The waybills are this template's own list: when the grid shows
+    // another's (the designer's preview reopened it), the list is shown
+    // anew first; a template without a list is told so there.
+    if (m_gridList != n || !shuju->FDQuery8->Active()) {
+        shuaxiabiaoExecute();
+        if (m_gridList != n)
+            return;
     }
     // 3. The paper's size, before the report is touched.
     const QSize paper = WaybillReport::paperSize(Edit15->text(), Edit16->text());
@@ -1041,6 +1061,8 @@ int Tmaindy::gridRowList(QString &id)
         ShowMessage(QStringLiteral("请先选择打印模板"));
         return -1;
     }
+    if (templateDeleted(n))
+        return -1;
     TFDQuery *q = shuju->FDQuery8;
     if (m_gridList != n || !q->Active()) {
         ShowMessage(QStringLiteral("表格显示的不是所选模板的打印列表，请刷新列表"));
@@ -1095,6 +1117,8 @@ void Tmaindy::baocundizhiExecute()
     if (!TreeUtil || TreeUtil->getSelNodeIndex() == -1)
         return;
     const int n = m_panelList != -1 ? m_panelList : TreeUtil->getSelNodeIndex();
+    if (templateDeleted(n))
+        return;
     TFDQuery *q = shuju->FDQuery1;
     // 2, 3. The loaded row when there is one, else a new one.
     bool editing = false;

@@ -225,6 +225,28 @@ private slots:
         QCOMPARE(QString::fromUtf8(images.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')).size(), 2);
     }
 
+    // The designer deletes the template the main window shows: its list
+    // commands name the cause instead of failing on the missing table.
+    void deletedTemplateIsNamed()
+    {
+        PrintRun run;
+        QCOMPARE(maindy->dbgrdh1->model()->rowCount(), 3);
+        showDesigner();
+        QVERIFY(selectInDesigner(run.kid));
+        run.dialogs.answerQuestion(DialogService::Yes);
+        sheji->acDelete->trigger();
+        QCOMPARE(run.scalar(QStringLiteral("select count(*) from kuaidname where Id=%1").arg(run.kid)).toInt(), 0);
+        QCOMPARE(maindy->TreeUtil->getSelNodeIndex(), run.kid);   // the main tree still shows it
+
+        const QStringList gone{QStringLiteral("所选模板已被删除，请重新选择模板")};
+        for (QAction *command : {maindy->baocundizhi, maindy->xiugai, maindy->N10, maindy->dayin}) {
+            run.dialogs.clear();
+            command->trigger();
+            QCOMPARE(run.dialogs.texts(), gone);
+        }
+        QVERIFY(!report().PreviewForm());
+    }
+
     void refusedBeforeTheReportIsTouched_data()
     {
         QTest::addColumn<QString>("width");
@@ -308,10 +330,21 @@ private slots:
         QVERIFY(name->BottomFrame && name->Font.bold() && !name->WordWrap);
         QCOMPARE(name->FontColor, QColor(18, 24, 152));
 
-        // The main window's print now lays its own template over that list.
+        // The main window's print prints its own template's list, shown
+        // anew, never the other template's rows through its boxes.
+        run.dialogs.clear();
         maindy->btndayin->click();
-        QCOMPARE(previewPages()->PageCount(), 2);
-        QCOMPARE(previewPages()->texts(1).first(), QStringLiteral("顺张伟2"));
+        QVERIFY(run.dialogs.shown.isEmpty());
+        QCOMPARE(maindy->dbgrdh1->model()->rowCount(), 3);
+        QCOMPARE(previewPages()->PageCount(), 3);
+        QCOMPARE(previewPages()->texts(1), (QStringList{"申张伟2", "海淀区中关村大街2号"}));
+        QVERIFY(previewPages()->missingFields.isEmpty());
+        report().PreviewForm()->close();
+        QTRY_VERIFY(!report().PreviewForm());
+        QVERIFY(selectInDesigner(other));
+        sheji->btn6->click();
+        QCOMPARE(maindy->dbgrdh1->model()->rowCount(), 2);
+        page = report().Pages.Pages(0);
 
         // What the report holds now, told by its content: the print may
         // have freed the page the preview built, so a new page can come at
