@@ -127,8 +127,9 @@ void PrintList::addColumn(const QString &caption)
     TFDQuery &q = *m_columnQuery;
     q.Close();
     q.SQL.Clear();
+    // varchar: text affinity, so a postcode 010020 keeps its leading zero.
     q.SQL.setText(QStringLiteral("alter table  ") + quotedName(m_name) + QStringLiteral("  add ")
-                  + quotedName(caption) + QStringLiteral(" string(100)"));
+                  + quotedName(caption) + QStringLiteral(" varchar(100)"));
     q.ExecSQL();
 }
 

@@ -6,16 +6,19 @@
 
 namespace Schema {
 
+// Every text column is declared varchar(N): a type name with text
+// affinity, so a postcode 010020, a number 01012345678 typed without a dash
+// or a caption 1e3 is stored as the characters typed, never as a number.
 QStringList tableStatements()
 {
     return {
-        QStringLiteral("CREATE TABLE kuaidname (Id integer PRIMARY KEY AUTOINCREMENT,PID integer,CAPTION string(10))"),
-        QStringLiteral("CREATE TABLE kuaidican (Id integer PRIMARY KEY AUTOINCREMENT,mocanid integer, KID integer,moren integer,biaoti string(20),neirong string(100),top integer ,left integer,heigh integer,widt integer,fonts integer,leixin integer )"),
-        QStringLiteral("CREATE TABLE kehu (Id\tinteger PRIMARY KEY AUTOINCREMENT,paiID\tINTEGER,ty\tINTEGER,Name\tstring(50) ,logtime timestamp DEFAULT (datetime('now','localtime')) )"),
-        QStringLiteral("CREATE TABLE kehuaddress (Id\tinteger PRIMARY KEY AUTOINCREMENT,kehuID\tINTEGER,shname\tstring(50),youbian\tstring(7),gongsi\tstring(50),diqu\tstring(10),\tphone\tstring(11),\tTEL\tstring(11),\taddress string(100),beizu string(50) )"),
-        QStringLiteral("CREATE TABLE mocan (Id integer PRIMARY KEY AUTOINCREMENT,biaoti string(20),moren integer,zhuangtai integer,leixin integer,top integer ,left integer,hig integer,wit integer)"),
+        QStringLiteral("CREATE TABLE kuaidname (Id integer PRIMARY KEY AUTOINCREMENT,PID integer,CAPTION varchar(10))"),
+        QStringLiteral("CREATE TABLE kuaidican (Id integer PRIMARY KEY AUTOINCREMENT,mocanid integer, KID integer,moren integer,biaoti varchar(20),neirong varchar(100),top integer ,left integer,heigh integer,widt integer,fonts integer,leixin integer )"),
+        QStringLiteral("CREATE TABLE kehu (Id\tinteger PRIMARY KEY AUTOINCREMENT,paiID\tINTEGER,ty\tINTEGER,Name\tvarchar(50) ,logtime timestamp DEFAULT (datetime('now','localtime')) )"),
+        QStringLiteral("CREATE TABLE kehuaddress (Id\tinteger PRIMARY KEY AUTOINCREMENT,kehuID\tINTEGER,shname\tvarchar(50),youbian\tvarchar(7),gongsi\tvarchar(50),diqu\tvarchar(10),\tphone\tvarchar(11),\tTEL\tvarchar(11),\taddress varchar(100),beizu varchar(50) )"),
+        QStringLiteral("CREATE TABLE mocan (Id integer PRIMARY KEY AUTOINCREMENT,biaoti varchar(20),moren integer,zhuangtai integer,leixin integer,top integer ,left integer,hig integer,wit integer)"),
         QStringLiteral("CREATE TABLE kuaidpic (Id integer PRIMARY KEY AUTOINCREMENT,KID integer,pWidth  integer,PHeight  integer,pic BLOB)"),
-        QStringLiteral("CREATE TABLE dayinlog (Id\tinteger PRIMARY KEY AUTOINCREMENT,shname\tstring(50),youbian\tstring(7),gongsi\tstring(50),diqu\tstring(10),\tphone\tstring(11),\tTEL\tstring(11),\taddress string(100),shname1\tstring(50),youbian1\tstring(7),gongsi1\tstring(50),diqu1\tstring(10),\tphone1\tstring(11),\tTEL1\tstring(11),\taddress1 string(100),logtime timestamp DEFAULT (datetime('now','localtime')) )"),
+        QStringLiteral("CREATE TABLE dayinlog (Id\tinteger PRIMARY KEY AUTOINCREMENT,shname\tvarchar(50),youbian\tvarchar(7),gongsi\tvarchar(50),diqu\tvarchar(10),\tphone\tvarchar(11),\tTEL\tvarchar(11),\taddress varchar(100),shname1\tvarchar(50),youbian1\tvarchar(7),gongsi1\tvarchar(50),diqu1\tvarchar(10),\tphone1\tvarchar(11),\tTEL1\tvarchar(11),\taddress1 varchar(100),logtime timestamp DEFAULT (datetime('now','localtime')) )"),
     };
 }
 

@@ -64,7 +64,7 @@ struct StoreDb {
     {
         QString sql = QStringLiteral("create table a%1 (Id integer PRIMARY KEY AUTOINCREMENT").arg(n);
         for (const QString &c : columns)
-            sql += QStringLiteral(", \"%1\" string(100)").arg(c);
+            sql += QStringLiteral(", \"%1\" varchar(100)").arg(c);
         exec(sql + QLatin1Char(')'));
     }
 };

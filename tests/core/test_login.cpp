@@ -57,7 +57,7 @@ private slots:
                                      "mocan", "kuaidpic", "dayinlog"}));
         QCOMPARE(scalar(fresh, QStringLiteral("select sql from sqlite_master where name='kehu'")).toString(),
                  QStringLiteral("CREATE TABLE kehu (Id\tinteger PRIMARY KEY AUTOINCREMENT,paiID\tINTEGER,"
-                                "ty\tINTEGER,Name\tstring(50) ,logtime timestamp DEFAULT "
+                                "ty\tINTEGER,Name\tvarchar(50) ,logtime timestamp DEFAULT "
                                 "(datetime('now','localtime')) )"));
         const QStringList tables{"kuaidname", "kuaidican", "kehu", "kehuaddress", "mocan", "kuaidpic", "dayinlog"};
         const QList<int> counts{3, 0, 2, 2, 14, 0, 0};
@@ -84,12 +84,52 @@ private slots:
         c.ExecSQL(QStringLiteral("insert into kehuaddress (youbian, TEL) values(:1, :2)"),
                   {QStringLiteral("051000"), QStringLiteral("0312-5551234")});
         QCOMPARE(scalar(c, QStringLiteral("select typeof(youbian)||youbian from kehuaddress where Id=3")).toString(),
-                 QStringLiteral("integer51000"));
+                 QStringLiteral("text051000"));
         QCOMPARE(scalar(c, QStringLiteral("select TEL from kehuaddress where Id=3")).toString(),
                  QStringLiteral("0312-5551234"));
         const QString longCaption = QStringLiteral("一二三四五六七八九十一二三四五");
         c.ExecSQL(QStringLiteral("insert into kuaidname (PID,CAPTION) values(:1, :2)"), {QStringLiteral("0"), longCaption});
         QCOMPARE(scalar(c, QStringLiteral("select CAPTION from kuaidname where Id=4")).toString(), longCaption);
+    }
+
+    // Every text column of every table a first start makes keeps the
+    // characters written into it, however much they look like a number.
+    void textColumnsKeepTheirCharacters_data()
+    {
+        QTest::addColumn<QString>("value");
+        for (const char *v : {"010020", "01012345678", "0", "1e3", "13800138000"})
+            QTest::newRow(v) << QString::fromLatin1(v);
+    }
+
+    void textColumnsKeepTheirCharacters()
+    {
+        QFETCH(QString, value);
+        TempWorkDir dir;
+        ScriptedDialogs dialogs;
+        Run run;
+        TFDConnection &c = *login->FDConnection1;
+        int checked = 0;
+        for (const QString table : {"kuaidname", "kuaidican", "kehu", "kehuaddress", "mocan", "kuaidpic", "dayinlog"}) {
+            TFDQuery info;
+            info.setConnection(&c);
+            info.Open(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+            QStringList texts;
+            for (; !info.Eof(); info.Next()) {
+                const QString type = info.FieldByName(QStringLiteral("type")).AsString().toLower();
+                if (!type.startsWith(QLatin1String("integer")) && type != QLatin1String("blob")
+                    && type != QLatin1String("timestamp"))
+                    texts << info.FieldByName(QStringLiteral("name")).AsString();
+            }
+            for (const QString &column : texts) {
+                c.ExecSQL(QStringLiteral("insert into %1 ([%2]) values(:1)").arg(table, column), {value});
+                QCOMPARE(scalar(c, QStringLiteral("select typeof([%2])||'|'||[%2] from %1 where Id=last_insert_rowid()")
+                                       .arg(table, column))
+                             .toString(),
+                         QStringLiteral("text|") + value);
+                ++checked;
+            }
+        }
+        QCOMPARE(checked, 1 + 2 + 1 + 8 + 1 + 0 + 14);
     }
 
     void failedFirstStartLeavesNoFile()

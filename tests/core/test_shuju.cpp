@@ -231,7 +231,7 @@ private slots:
 
         const QByteArray head = "shname,gongsi,diqu,youbian,phone,tel,address,beizu,\r\n";
         const QByteArray line1 = "\xD5\xC5\xC8\xFD,\xB9\xAB\xCB\xBE,\xB1\xB1\xBE\xA9,051000,13800000000,010-1234,\xB6\xAB\xB3\xC7,\xB1\xB8\xD7\xA2,";
-        const QString row1 = QStringLiteral("张三|公司|北京|51000|13800000000|010-1234|东城|备注");
+        const QString row1 = QStringLiteral("张三|公司|北京|051000|13800000000|010-1234|东城|备注");
         const QByteArray line2 = "b,c,d,1,2,3,e,f,";
         const QString row2 = QStringLiteral("b|c|d|1|2|3|e|f");
 
@@ -290,9 +290,9 @@ private slots:
         q.Open(QStringLiteral("select kehuID is null, typeof(youbian), youbian, typeof(phone) from kehuaddress where shname = 'b'"));
         QCOMPARE(q.RecordCount(), 1);
         QCOMPARE(q.Fields(0).AsInteger(), 1);
-        QCOMPARE(q.Fields(1).AsString(), QStringLiteral("integer"));
-        QCOMPARE(q.Fields(2).AsString(), QStringLiteral("51000"));
-        QCOMPARE(q.Fields(3).AsString(), QStringLiteral("integer"));
+        QCOMPARE(q.Fields(1).AsString(), QStringLiteral("text"));
+        QCOMPARE(q.Fields(2).AsString(), QStringLiteral("051000"));
+        QCOMPARE(q.Fields(3).AsString(), QStringLiteral("text"));
 
         QVERIFY_THROWS_EXCEPTION(EFileError, shuju->SaveToDB(shuju->FDQuery1, QStringLiteral("missing.csv")));
     }

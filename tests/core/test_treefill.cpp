@@ -86,7 +86,7 @@ private slots:
             << "快递0[顺丰1[顺丰慢递2],申通3,五5,九9[六6,七7]]";
         QTest::newRow("number as caption")
             << QStringList{"insert into kuaidname (Id,PID,CAPTION) values(4,3,'0755')"}
-            << "快递0[顺丰1[顺丰慢递2],申通3[7554]]";
+            << "快递0[顺丰1[顺丰慢递2],申通3[07554]]";
     }
 
     void tableContents()

@@ -83,7 +83,7 @@ inline void makeList(TFDConnection &conn, int n, const QStringList &columns)
         conn.ExecSQL(QStringLiteral("insert into kuaidican (mocanid, KID, moren, biaoti, top, left, heigh, widt, "
                                     "leixin) values(:1,:2,:3,:4,:5,:6,:7,:8,:9)"),
                      {mocanid, n, 1, c, 10 + (k % 10) * 30, 10 + (k / 10) * 125, 28, 120, leixin});
-        conn.ExecSQL(QStringLiteral("alter table  '%1'  add %2 string(100)").arg(table, c));
+        conn.ExecSQL(QStringLiteral("alter table  '%1'  add %2 varchar(100)").arg(table, c));
         ++k;
     }
 }

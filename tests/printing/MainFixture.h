@@ -137,7 +137,7 @@ struct MainRun {
         if (makeList) {
             QString create = QStringLiteral("create table a%1 (Id integer PRIMARY KEY AUTOINCREMENT").arg(kid);
             for (const QString &c : columns)
-                create += QStringLiteral(", [%1] string(100)").arg(c);
+                create += QStringLiteral(", [%1] varchar(100)").arg(c);
             exec(create + QStringLiteral(")"));
         }
     }

@@ -262,7 +262,7 @@ private slots:
         FillWindow::clickName(maindy->CheckListBox2, QStringLiteral("发货"));
         FillWindow::doubleClickRow(maindy->DBGrid2, 0);
 
-        const QStringList sender{"O'Hara", "51000", "公'司", "河北", "13900000000", "",
+        const QStringList sender{"O'Hara", "051000", "公'司", "河北", "13900000000", "",
                                  "50%_街'); drop table a3; --"};
         QStringList expected;
         for (int r = 0; r < rowsBefore; ++r) {

@@ -218,7 +218,7 @@ private slots:
         FillWindow::doubleClickRow(maindy->DBGridEh2, 1);
         QVERIFY2(w.dialogs.shown.isEmpty(), qPrintable(w.dialogs.texts().join('\n')));
         QCOMPARE(rows(w.conn(), QStringLiteral("a3"), other),
-                 QStringList{"O'Brien|51000|<null>|公'司|北京|13800000000||50%_路'); --|寄件人|100000|寄公司|上海|"
+                 QStringList{"O'Brien|051000|<null>|公'司|北京|13800000000||50%_路'); --|寄件人|100000|寄公司|上海|"
                              "13900000000|021-1234|寄址"});
         QCOMPARE(count(w.conn(), QStringLiteral("a1")), 0);
         QCOMPARE(count(w.conn(), QStringLiteral("dayinlog")), 2);

@@ -64,13 +64,13 @@ QStringList rows(const QString &sql)
     return out;
 }
 
-// A print list as the designer makes it: Id, then one string(100) column
+// A print list as the designer makes it: Id, then one varchar(100) column
 // per element.
 void makeList(int n, const QStringList &columns)
 {
     QString sql = QStringLiteral("CREATE TABLE a%1 (Id integer PRIMARY KEY AUTOINCREMENT").arg(n);
     for (const QString &c : columns)
-        sql += QStringLiteral(",[%1] string(100)").arg(c);
+        sql += QStringLiteral(",[%1] varchar(100)").arg(c);
     conn().ExecSQL(sql + QLatin1Char(')'));
 }
 
@@ -185,7 +185,7 @@ private slots:
         QVERIFY(value(3, 6).isNull());
         QCOMPARE(value(3, 8), QVariant(QStringLiteral("O'Brien 路")));
         QCOMPARE(value(4, 1), QVariant(QStringLiteral("3")));
-        QCOMPARE(value(4, 6), QVariant(QStringLiteral("12.5")));   // the list keeps it as a number
+        QCOMPARE(value(4, 6), QVariant(QStringLiteral("12.50")));   // the list keeps the characters
         QCOMPARE(value(4, 14), QVariant(QStringLiteral("010-1234567")));
 
         // A second export: a second file; the first stays as it was.
@@ -278,7 +278,7 @@ private slots:
                  (QStringList{QStringLiteral("1|已有|||"),
                               QStringLiteral("2|张三|13800138000|北京市 东城区\u3000|李四"),
                               QStringLiteral("3|王五|||"),
-                              QStringLiteral("4|O'Brien|51000|上海|赵六")}));
+                              QStringLiteral("4|O'Brien|051000|上海|赵六")}));
         // Missing cells give empty texts, not NULL.
         QCOMPARE(scalar(QStringLiteral("select typeof([寄件人姓名]) from a1 where Id = 3")), QVariant(QStringLiteral("text")));
 
@@ -288,7 +288,7 @@ private slots:
         maindy->daorushuju->trigger();
         QCOMPARE(rows(QStringLiteral("select * from a2")),
                  (QStringList{QStringLiteral("1|张三|13800138000"), QStringLiteral("2|王五|"),
-                              QStringLiteral("3|O'Brien|51000")}));
+                              QStringLiteral("3|O'Brien|051000")}));
     }
 
     // Row 2 with a value in column 1 only ends the import at once.
