@@ -5,3 +5,4 @@ zelqon_test(test_sheetexchange SOURCES ${TEST_DIR}/test_sheetexchange.cpp ${CMAK
 target_compile_definitions(test_sheetexchange PRIVATE SHEET_DATA="${CMAKE_CURRENT_SOURCE_DIR}/platform/sheet/data")
 zelqon_test(test_dayin SOURCES ${TEST_DIR}/test_dayin.cpp ${TEST_DIR}/MainFixture.h LIBS zelqon_app)
 zelqon_test(test_settings SOURCES ${TEST_DIR}/test_settings.cpp ${TEST_DIR}/MainFixture.h LIBS zelqon_app)
+zelqon_test(test_textroundtrip SOURCES ${TEST_DIR}/test_textroundtrip.cpp ${TEST_DIR}/FillWindow.h ${TEST_DIR}/AddressFixture.h LIBS zelqon_app)
