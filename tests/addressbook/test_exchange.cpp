@@ -4,6 +4,7 @@
 #include "support/FileBytes.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -247,6 +248,56 @@ private slots:
         QCOMPARE(fx->dialogs.messages(), QStringList{QStringLiteral("导入CSV成功")});
         QCOMPARE(F::rows(QStringLiteral("select kehuID, shname, address from kehuaddress")),
                  QStringList{QStringLiteral("<null>|赵六|浦东路6号")});
+    }
+
+    // A number-like value typed into the address book keeps its characters
+    // in the book, in both exports and through both imports.
+    void textKeepsItsCharacters_data()
+    {
+        QTest::addColumn<QString>("v");
+        for (const char *v : {"010020", "01012345678", "0", "1e3", "13800138000"})
+            QTest::newRow(v) << QString::fromLatin1(v);
+    }
+
+    void textKeepsItsCharacters()
+    {
+        QFETCH(QString, v);
+        const QString sql = QStringLiteral("select gongsi, diqu, youbian, phone, TEL, beizu, "
+                                           "typeof(youbian)||typeof(phone)||typeof(TEL) from kehuaddress");
+        const QString kept = QStringList{v, v, v, v, v, v, QStringLiteral("texttexttext")}.join('|');
+        w()->show();
+        w()->Edit8->setText(QStringLiteral("王五"));
+        w()->Edit1->setText(QStringLiteral("王小五"));
+        for (QLineEdit *e : {w()->Edit16, w()->Edit11, w()->Edit13, w()->Edit14, w()->Edit12, w()->Edit2})
+            e->setText(v);
+        w()->Edit15->setText(QStringLiteral("南京路8号"));
+        w()->Button2->click();
+        QCOMPARE(fx->dialogs.messages(), QStringList{QStringLiteral("保存地址成功")});
+        QCOMPARE(F::rows(sql), QStringList{kept});
+
+        // The comma-separated export, read by iconv.
+        exportAs(true, fx->dir.file(QStringLiteral("book.csv")));
+        QProcess iconv;
+        iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("GB18030"), QStringLiteral("-t"),
+                                              QStringLiteral("UTF-8"), fx->dir.file(QStringLiteral("book.csv"))});
+        QVERIFY(iconv.waitForFinished(10000));
+        const QStringList lines = QString::fromUtf8(iconv.readAllStandardOutput()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.value(1).split(QLatin1Char(',')).mid(2, 4), (QStringList{v, v, v, v}));
+
+        // The XML export into another database.
+        exportAs(false, fx->dir.file(QStringLiteral("book.XML")));
+        useOtherDatabase();
+        importAs(false, fx->dir.file(QStringLiteral("book.XML")));
+        QCOMPARE(F::rows(sql), QStringList{kept});
+
+        // The comma-separated import, in the reader's layout.
+        F::conn()->ExecSQL(QStringLiteral("delete from kehuaddress"));
+        writeBytes(QStringLiteral("in.csv"),
+                   AnsiCodec::encode(QStringLiteral("shname,gongsi,diqu,youbian,phone,tel,address,beizu,\r\n"
+                                                    "赵六,%1,%1,%1,%1,%1,浦东路6号,%1,\r\n")
+                                         .arg(v)));
+        importAs(true, fx->dir.file(QStringLiteral("in.csv")));
+        QCOMPARE(F::rows(sql), QStringList{kept});
     }
 
     // Imported addresses belong to nobody: no list of the window shows them.
