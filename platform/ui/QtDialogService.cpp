@@ -86,6 +86,9 @@ DialogService::Answer QtDialogService::question(const QString &text, const QStri
 {
     QMessageBox box(qtIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, owner());
     fitTitle(box);
+    // The answers in the interface's language, as the platform words them.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
     return box.exec() == QMessageBox::Yes ? Yes : No;
 }
 
