@@ -198,27 +198,21 @@ bool PrintList::setSender(const Address &address)
     return true;
 }
 
-QStringList PrintList::missingStandardColumns()
-{
-    const QStringList have = columns();
-    m_scratch.Close();
-    QStringList missing;
-    for (const QString &c : standardColumns())
-        if (!have.contains(c))
-            missing << c;
-    return missing;
-}
-
 void PrintList::moveToHistory()
 {
+    // A standard column the list lacks (a template laid out without the
+    // telephones) goes into the history as NULL: every list can be moved.
+    const QStringList have = columns();
+    m_scratch.Close();
+    QStringList values;
+    for (const QString &c : standardColumns())
+        values << (have.contains(c) ? QLatin1Char('[') + c + QLatin1Char(']') : QStringLiteral("NULL"));
     TransactionGuard tx(m_command.Connection());
     // The rows into the history, all with the time of this move.
     m_command.CommandText.Clear();
-    m_command.CommandText.Add(QStringLiteral(
-                                  "insert into dayinlog select null,收件人姓名, 收件人邮编, 收件人单位, 收件人地区,"
-                                  "收件人手机,收件人电话,收件人地址,寄件人姓名, 寄件人邮编, 寄件人单位, 寄件人地区,"
-                                  "寄件人手机,寄件人电话,寄件人地址 ,datetime('now','localtime')  from  ")
-                              + m_name + QStringLiteral(" "));
+    m_command.CommandText.Add(QStringLiteral("insert into dayinlog select null,") + values.join(QLatin1Char(','))
+                              + QStringLiteral(" ,datetime('now','localtime')  from  ") + m_name
+                              + QStringLiteral(" "));
     m_command.Execute();
     // The list emptied.
     m_command.CommandText.Clear();
@@ -229,13 +223,30 @@ void PrintList::moveToHistory()
 
 void PrintList::putBack(const QStringList &values)
 {
+    // The standard columns the list has get their values; a list without
+    // any of them gets an empty row.
+    const QStringList have = columns();
+    m_scratch.Close();
+    QStringList names;
+    QStringList kept;
+    for (int i = 0; i < standardColumns().size(); ++i) {
+        if (!have.contains(standardColumns().at(i)))
+            continue;
+        names << QLatin1Char('[') + standardColumns().at(i) + QLatin1Char(']');
+        kept << values.value(i);
+    }
     m_command.CommandText.Clear();
-    m_command.CommandText.Add(QStringLiteral("insert into ") + m_name
-                              + QStringLiteral(" (收件人姓名, 收件人邮编, 收件人单位, 收件人地区,收件人手机,"
-                                               "收件人电话,收件人地址,寄件人姓名, 寄件人邮编, 寄件人单位, "
-                                               "寄件人地区,寄件人手机,寄件人电话,寄件人地址) "));
-    m_command.CommandText.Add(QStringLiteral("VALUES(:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12,:13,:14)"));
-    for (int i = 0; i < standardColumns().size(); ++i)
-        m_command.Params()[i].setAsString(values.value(i));
+    if (names.isEmpty()) {
+        m_command.CommandText.Add(QStringLiteral("insert into ") + m_name + QStringLiteral(" default values"));
+    } else {
+        QStringList marks;
+        for (int i = 1; i <= kept.size(); ++i)
+            marks << QLatin1Char(':') + QString::number(i);
+        m_command.CommandText.Add(QStringLiteral("insert into ") + m_name + QStringLiteral(" (")
+                                  + names.join(QLatin1Char(',')) + QStringLiteral(") "));
+        m_command.CommandText.Add(QStringLiteral("VALUES(") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+        for (int i = 0; i < kept.size(); ++i)
+            m_command.Params()[i].setAsString(kept.at(i));
+    }
     m_command.Execute();
 }

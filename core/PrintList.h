@@ -62,13 +62,13 @@ public:
     // has. False, with nothing written, when it has none.
     bool setSender(const Address &address);
 
-    // The standard columns the list lacks; the history move needs all.
-    QStringList missingStandardColumns();
     // "清空": every row into the history with the local time of the move,
-    // then the list emptied; both or neither.
+    // a standard column the list lacks as NULL, then the list emptied; both
+    // or neither.
     void moveToHistory();
     // "重打": one history row back into the list; 'values' are the fourteen
-    // standard columns' texts in the history's order.
+    // standard columns' texts in the history's order, of which the list
+    // takes those of the columns it has.
     void putBack(const QStringList &values);
 
 private:

@@ -1216,18 +1216,9 @@ void Tmaindy::btn9Click()
     // 1. Without a template nothing happens.
     if (!TreeUtil || TreeUtil->getSelNodeIndex() == -1)
         return;
-    PrintList list = selectedList(*TreeUtil);
-    // The history keeps the fourteen standard columns: a list without one
-    // of them keeps its rows.
-    const QStringList missing = list.missingStandardColumns();
-    if (!missing.isEmpty()) {
-        ShowMessage(QStringLiteral("此快递单模板缺少以下栏目，打印列表没有清空：")
-                    + missing.join(QStringLiteral("、")));
-        return;
-    }
-    // 2.-3. The rows into the history, all with the time of this move, and
+    // 2.-3. Every row into the history, all with the time of this move, and
     // the list emptied: both or neither.
-    list.moveToHistory();
+    selectedList(*TreeUtil).moveToHistory();
     // 4. The list shown anew.
     shuaxiabiaoExecute();
 }

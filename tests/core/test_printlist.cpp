@@ -145,7 +145,6 @@ private slots:
         list.appendRecipient(address(QStringLiteral("r2")));
         list.setSender(address(QStringLiteral("s")));
         db.exec(QStringLiteral("update a3 set 礼品='gift'"));
-        QCOMPARE(list.missingStandardColumns(), QStringList());
 
         const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
         list.moveToHistory();
@@ -163,15 +162,42 @@ private slots:
         QCOMPARE(history[0].at(15), history[1].at(15));
     }
 
-    // A list without one of the standard columns says which; a move that
-    // fails part way moves nothing and empties nothing.
+    // A list without some of the standard columns moves all the same,
+    // those columns NULL in the history; "重打" gives it back the columns it
+    // has, and a list with none of them an empty row.
+    void listWithoutStandardColumns()
+    {
+        StoreDb db;
+        QStringList columns = all();
+        columns.removeAll(QStringLiteral("收件人电话"));
+        columns.removeAll(QStringLiteral("寄件人电话"));
+        db.makeList(4, columns);
+        PrintList lacking(4, db.scratch, db.command);
+        lacking.appendRecipient(address(QStringLiteral("r")));
+        lacking.setSender(address(QStringLiteral("s")));
+        lacking.moveToHistory();
+        QCOMPARE(db.count(QStringLiteral("a4")), 0);
+        QStringList expected = address(QStringLiteral("r")) + address(QStringLiteral("s"));
+        QStringList moved = db.rows(QStringLiteral("select * from dayinlog")).value(0).mid(1, 14);
+        QVERIFY(moved.at(5).isNull() && moved.at(12).isNull());
+        expected[5] = expected[12] = moved[5] = moved[12] = QStringLiteral("-");
+        QCOMPARE(moved, expected);
+
+        lacking.putBack(address(QStringLiteral("r")) + address(QStringLiteral("s")));
+        QStringList back = db.rows(QStringLiteral("select * from a4")).value(0).mid(1);
+        expected.removeAll(QStringLiteral("-"));
+        QCOMPARE(back, expected);
+
+        db.makeList(5, {QStringLiteral("礼品")});
+        PrintList none(5, db.scratch, db.command);
+        none.putBack(address(QStringLiteral("r")) + address(QStringLiteral("s")));
+        QCOMPARE(db.count(QStringLiteral("a5")), 1);
+    }
+
+    // A move that fails part way moves nothing and empties nothing.
     void historyMoveIsWholeOrNothing()
     {
         StoreDb db;
-        db.makeList(4, QStringList(all()).mid(0, 5) + QStringList(all()).mid(6));
-        PrintList lacking(4, db.scratch, db.command);
-        QCOMPARE(lacking.missingStandardColumns(), QStringList{"收件人电话"});
-
         db.makeList(3, all());
         PrintList list(3, db.scratch, db.command);
         list.appendRecipient(address(QStringLiteral("r1")));

@@ -94,9 +94,10 @@ private slots:
         QCOMPARE(count(w.conn(), QStringLiteral("dayinlog")), 3);
     }
 
-    // A list that lacks standard columns keeps its rows and the user learns
-    // which columns are missing; without a template nothing happens.
-    void clearKeepsWhatCannotMove()
+    // A list laid out with the catalogue's defaults lacks the two
+    // telephone columns: its rows move all the same, those two NULL in the
+    // history. Without a template nothing happens.
+    void clearMovesAListWithoutTelephones()
     {
         FillWindow w;
         QStringList columns = standardColumns();
@@ -105,16 +106,22 @@ private slots:
         makeList(w.conn(), 3, columns);
         fillList(3, columns, {"甲", "乙"});
         FillWindow::run(&Tmaindy::btn9Click);
-        QVERIFY(w.dialogs.shown.isEmpty());
-        FillWindow::selectTemplate(3);
-        FillWindow::run(&Tmaindy::btn9Click);
-        QCOMPARE(w.dialogs.shown.size(), 1);
-        QCOMPARE(w.dialogs.shown.at(0).kind, QStringLiteral("message"));
-        QVERIFY(w.dialogs.shown.at(0).text.contains(QStringLiteral("收件人电话")));
-        QVERIFY(w.dialogs.shown.at(0).text.contains(QStringLiteral("寄件人电话")));
-        QVERIFY(!w.dialogs.shown.at(0).text.contains(QStringLiteral("收件人姓名")));
         QCOMPARE(count(w.conn(), QStringLiteral("a3")), 2);
-        QCOMPARE(count(w.conn(), QStringLiteral("dayinlog")), 0);
+        FillWindow::selectTemplate(3);
+        maindy->setActiveTab(maindy->ts1);
+        QTest::mouseClick(maindy->btn9, Qt::LeftButton);
+        QVERIFY(w.dialogs.shown.isEmpty());
+        QCOMPARE(count(w.conn(), QStringLiteral("a3")), 0);
+        QStringList expected;
+        for (int r = 0; r < 2; ++r) {
+            QStringList cells;
+            for (const QString &c : standardColumns())
+                cells << (c == QStringLiteral("收件人姓名") ? QStringList{"甲", "乙"}.at(r)
+                          : c.endsWith(QStringLiteral("电话")) ? QStringLiteral("<null>")
+                                                               : c + QString::number(r));
+            expected << cells.join('|');
+        }
+        QCOMPARE(rows(w.conn(), QStringLiteral("dayinlog"), kHistory), expected);
     }
 
     // The copy and the delete land together or not at all.
@@ -228,15 +235,18 @@ private slots:
     }
 
     // Without a history row or a template, "重打" does nothing; a list that
-    // lacks a standard column gets nothing and the error is shown.
+    // lacks standard columns gets the ones it has, one with none of them an
+    // empty row.
     void reprintWithoutRowOrColumns()
     {
         FillWindow w;
         makeList(w.conn(), 3, standardColumns());
         QStringList lacking = standardColumns();
         lacking.removeAll(QStringLiteral("寄件人电话"));
+        lacking.removeAll(QStringLiteral("收件人电话"));
         makeList(w.conn(), 1, lacking);
-        addHistory({"甲"});
+        makeList(w.conn(), 2, {QStringLiteral("保价")});
+        addHistory({"甲", "010020", "", "", "", "0312-1", "路", "乙", "", "", "", "", "0312-2", "寄路"});
         FillWindow::selectTemplate(3);
         FillWindow::run(&Tmaindy::zhongdaExecute);          // no search yet
         edtSearch(QStringLiteral("没有这个人"));
@@ -246,8 +256,13 @@ private slots:
         edtSearch(QString());
         FillWindow::selectTemplate(1);
         FillWindow::run(&Tmaindy::zhongdaExecute);
-        QCOMPARE(w.errors().size(), 1);
-        QCOMPARE(count(w.conn(), QStringLiteral("a1")), 0);
+        QVERIFY(w.dialogs.shown.isEmpty());
+        QCOMPARE(rows(w.conn(), QStringLiteral("a1"), lacking),
+                 QStringList{QStringLiteral("甲|010020||||路|乙|||||寄路")});
+        FillWindow::selectTemplate(2);
+        FillWindow::run(&Tmaindy::zhongdaExecute);
+        QVERIFY(w.dialogs.shown.isEmpty());
+        QCOMPARE(rows(w.conn(), QStringLiteral("a2"), {QStringLiteral("保价")}), QStringList{QStringLiteral("<null>")});
     }
 
 private:
