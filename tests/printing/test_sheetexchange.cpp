@@ -291,6 +291,39 @@ private slots:
                               QStringLiteral("3|O'Brien|051000")}));
     }
 
+    // A number-like value goes out to the workbook as the characters it
+    // is, and the workbook comes back into a list unchanged.
+    void valueKeepsItsCharactersThroughTheWorkbook_data()
+    {
+        QTest::addColumn<QString>("v");
+        for (const char *v : {"010020", "01012345678", "0", "1e3", "13800138000"})
+            QTest::newRow(v) << QString::fromLatin1(v);
+    }
+
+    void valueKeepsItsCharactersThroughTheWorkbook()
+    {
+        QFETCH(QString, v);
+        Run run;
+        const QStringList columns{QStringLiteral("收件人姓名"), QStringLiteral("收件人邮编"), QStringLiteral("收件人手机")};
+        makeList(1, columns);
+        makeList(2, columns);
+        conn().ExecSQL(QStringLiteral("insert into a1 ([收件人姓名],[收件人邮编],[收件人手机]) values ('张三',:1,:1)"), {v});
+        QVERIFY(run.select(1));
+        maindy->daochumoban->trigger();
+        QCOMPARE(run.exports().size(), 1);
+        const QString file = run.exportFolder() + QLatin1Char('/') + run.exports().first();
+        const QVariantList cells = openpyxlCells(file);
+        const auto value = [&](int r, int c) { return cells.at(r - 1).toList().value(c - 1).toList().value(0); };
+        QCOMPARE(value(2, 3), QVariant(v));
+        QCOMPARE(value(2, 4), QVariant(v));
+
+        QVERIFY(run.select(2));
+        run.dialogs.answerFile(file);
+        maindy->daorushuju->trigger();
+        QCOMPARE(rows(QStringLiteral("select [收件人姓名], [收件人邮编], [收件人手机], typeof([收件人邮编]) from a2")),
+                 QStringList{QStringLiteral("张三|%1|%1|text").arg(v)});
+    }
+
     // Row 2 with a value in column 1 only ends the import at once.
     void importStopsAtABlankSecondColumn()
     {
