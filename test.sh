@@ -4,7 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
 install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-install_missing --no-install-recommends "${TEST_PACKAGES_LEAN[@]}"
 build_all build
 export QT_QPA_PLATFORM=offscreen
 # Local time and universal time must differ while the tests run.

@@ -12,11 +12,10 @@ PACKAGES=(
 )
 # What the tests and benchmarks need besides: the benchmark library;
 # pdftotext reads the printed pages; python3-openpyxl reads the exported
-# workbooks; LibreOffice (headless) converts them to the other formats the
-# imports read; xmllint reads the exported XML dataset files. The
-# packages of TEST_PACKAGES_LEAN come without their recommended packages.
+# workbooks; xmllint reads the exported XML dataset files. LibreOffice,
+# which saved the committed workbooks in the other formats, is installed
+# only by tools/remake-fixtures.sh.
 TEST_PACKAGES=(libbenchmark-dev poppler-utils xvfb xauth python3-openpyxl libxml2-utils sqlcipher)
-TEST_PACKAGES_LEAN=(libreoffice-calc-nogui)
 
 # install_missing [--no-install-recommends] package...
 install_missing() {
