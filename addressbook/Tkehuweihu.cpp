@@ -2,6 +2,7 @@
 
 #include "core/Tlogin.h"
 #include "core/Tshuju.h"
+#include "platform/data/EDatabaseError.h"
 #include "platform/data/TFDCommand.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDGridModel.h"
@@ -24,6 +25,8 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <new>
 
 Tkehuweihu *kehuweihu = nullptr;
 
@@ -576,6 +579,27 @@ void Tkehuweihu::daochuExecute()
     ShowMessage(QStringLiteral("导出文件成功"));
 }
 
+// An address id above 2^53 leaves the table no room for the ids the
+// database hands out after it: one at 2^63-1 makes every later save fail.
+static bool idBeyondKeySpace(const QVariant &id)
+{
+    const qlonglong limit = qlonglong(1) << 53;
+    switch (id.typeId()) {
+    case QMetaType::Double:
+        return id.toDouble() > double(limit);
+    case QMetaType::QString: {
+        bool ok = false;
+        const qlonglong n = id.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return n > limit;
+        const double d = id.toString().trimmed().toDouble(&ok);
+        return ok && d > double(limit);
+    }
+    default:
+        return id.isValid() && id.toLongLong() > limit;
+    }
+}
+
 // Imports addresses, which belong to no contact, from a comma-separated
 // or an XML dataset file.
 void Tkehuweihu::daoruExecute()
@@ -611,24 +635,37 @@ void Tkehuweihu::daoruExecute()
         // serves every row.
         TFDQuery insert;
         insert.setConnection(conn);
+        int row = 0;
         source.First();
-        while (!source.Eof()) {
-            if (insert.SQL.Count() == 0) {
-                target.Fields(source.FieldCount() - 1);   // a source wider than the target stops here
-                QStringList columns, values;
-                for (int i = 0; i < source.FieldCount(); ++i) {
-                    columns << target.fieldName(i);
-                    values << QStringLiteral(":%1").arg(i + 1);
+        try {
+            while (!source.Eof()) {
+                ++row;
+                if (idBeyondKeySpace(source.Fields(0).Value()))
+                    throw EDatabaseError(QStringLiteral("第 %1 行的 Id %2 太大：地址的 Id 不能大于 %3")
+                                             .arg(row)
+                                             .arg(source.Fields(0).AsString())
+                                             .arg(qlonglong(1) << 53));
+                if (insert.SQL.Count() == 0) {
+                    target.Fields(source.FieldCount() - 1);   // a source wider than the target stops here
+                    QStringList columns, values;
+                    for (int i = 0; i < source.FieldCount(); ++i) {
+                        columns << target.fieldName(i);
+                        values << QStringLiteral(":%1").arg(i + 1);
+                    }
+                    insert.SQL.Add(QStringLiteral("insert into kehuaddress (%1) values(%2)")
+                                       .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
                 }
-                insert.SQL.Add(QStringLiteral("insert into kehuaddress (%1) values(%2)")
-                                   .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
+                tx.row([&] {
+                    for (int i = 0; i < source.FieldCount(); ++i)
+                        insert.Params()[i].setValue(source.Fields(i).Value());
+                    insert.ExecSQL();
+                }, TransactionGuard::OneStatement);
+                source.Next();
             }
-            tx.row([&] {
-                for (int i = 0; i < source.FieldCount(); ++i)
-                    insert.Params()[i].setValue(source.Fields(i).Value());
-                insert.ExecSQL();
-            }, TransactionGuard::OneStatement);
-            source.Next();
+        } catch (const std::bad_alloc &) {
+            // Out of memory: nothing of the import stays.
+            tx.rollback();
+            throw;
         }
         tx.commit();
     }

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QUrl>
+#include <new>
 #include <optional>
 
 Tshuju *shuju = nullptr;
@@ -241,22 +242,31 @@ bool Tshuju::SaveToDB(TFDQuery *Query, const QString &AFile)
         std::optional<TransactionGuard> tx;
         if (conn)
             tx.emplace(conn, TransactionGuard::KeepRowsBefore);
-        for (qsizetype l = 1; l < lines.size(); ++l) {
-            const QStringList items = CommaItems(lines.at(l));
-            const auto line = [&] {
-                Query->Close();
-                Query->SQL.setText(insert);
-                for (qsizetype i = 0; i + 1 < items.size(); ++i)
-                    Query->Params()[int(i)].setAsString(items.at(i));
-                Query->ExecSQL();
-            };
+        try {
+            for (qsizetype l = 1; l < lines.size(); ++l) {
+                const QStringList items = CommaItems(lines.at(l));
+                const auto line = [&] {
+                    Query->Close();
+                    Query->SQL.setText(insert);
+                    for (qsizetype i = 0; i + 1 < items.size(); ++i)
+                        Query->Params()[int(i)].setAsString(items.at(i));
+                    Query->ExecSQL();
+                };
+                if (tx)
+                    tx->row(line, TransactionGuard::OneStatement);
+                else
+                    line();
+            }
+        } catch (const std::bad_alloc &) {
+            // Out of memory: nothing of the import stays.
             if (tx)
-                tx->row(line, TransactionGuard::OneStatement);
-            else
-                line();
+                tx->rollback();
+            throw;
         }
         if (tx)
             tx->commit();
+    } catch (const std::bad_alloc &) {
+        throw;   // the error handler says that memory ran out
     } catch (...) {
         result = false;
     }

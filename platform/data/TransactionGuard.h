@@ -29,6 +29,9 @@ public:
 
     // Stores the work. A failing commit takes the work back and raises.
     void commit();
+    // Takes all of the work back now, whatever the policy: when memory ran
+    // out, nothing of the change stays.
+    void rollback() { undo(); }
 
     // How a row is written: by several statements, which a savepoint
     // around the row takes back together; or by one statement, which the

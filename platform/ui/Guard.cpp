@@ -2,6 +2,7 @@
 
 #include "platform/ui/DialogService.h"
 
+#include <new>
 #include <stdexcept>
 
 namespace Guard {
@@ -10,6 +11,8 @@ QString messageOf(std::exception_ptr e)
 {
     try {
         std::rethrow_exception(e);
+    } catch (const std::bad_alloc &) {
+        return QStringLiteral("内存不足，操作没有完成。");
     } catch (const std::exception &ex) {
         return QString::fromUtf8(ex.what());
     } catch (...) {
