@@ -3,6 +3,7 @@
 #include "platform/data/EFileError.h"
 #include "platform/data/SqlStatement.h"
 #include "platform/data/TFDQuery.h"
+#include "platform/data/XmlGuardDevice.h"
 
 #include <QIODevice>
 #include <QXmlStreamReader>
@@ -342,8 +343,10 @@ private:
 TFDStanStorageXML::Contents TFDStanStorageXML::Load(QIODevice &in, const QString &fileName)
 {
     Contents c;
-    Reader r(&in);
+    XmlGuardDevice guarded(&in, XmlGuardDevice::Limits());
+    Reader r(&guarded);
     if (!r.read(c))
-        throw EFileError(QStringLiteral("文件 \"%1\" 不是有效的数据集文件：%2").arg(fileName, r.error));
+        throw EFileError(QStringLiteral("文件 \"%1\" 不是有效的数据集文件：%2")
+                             .arg(fileName, guarded.fault().isEmpty() ? r.error : guarded.fault()));
     return c;
 }
