@@ -2,6 +2,7 @@
 
 #include "platform/sheet/ESheetError.h"
 #include "platform/sheet/SheetText.h"
+#include "platform/sheet/XmlPartStream.h"
 #include "platform/sheet/ZipArchive.h"
 
 #include <QRegularExpression>
@@ -37,36 +38,46 @@ QString durationText(const QString &value)
 
 } // namespace
 
-OdsReader::OdsReader(const ZipArchive &zip)
+OdsReader::OdsReader(std::unique_ptr<ZipArchive> zip) : m_zip(std::move(zip))
 {
-    QXmlStreamReader xml(zip.read(QStringLiteral("content.xml")));
-    bool found = false;
-    while (!xml.atEnd() && !found) {
+    rewind();
+}
+
+OdsReader::~OdsReader() = default;
+
+// Opens the content and reads up to the start of its first table.
+void OdsReader::rewind()
+{
+    m_content.reset();
+    m_content = std::make_unique<XmlPartStream>(*m_zip, QStringLiteral("content.xml"));
+    m_nextRow = 0;
+    m_depth = 0;
+    QXmlStreamReader &xml = m_content->xml;
+    while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("table")
-            && xml.namespaceUri() == kTableNs) {
-            readTable(xml);
-            found = true;
-        }
+        if (xml.isStartElement() && xml.name() == QLatin1String("table") && xml.namespaceUri() == kTableNs)
+            return;
     }
-    if (xml.hasError())
-        throw ESheetError(QStringLiteral("\"content.xml\" 已损坏：%1").arg(xml.errorString()));
-    if (!found)
-        throw ESheetError(QStringLiteral("工作簿中没有工作表"));
+    m_content->check();
+    throw ESheetError(QStringLiteral("工作簿中没有工作表"));
 }
 
 // Rows stand in the table itself or in row groups, header rows and row
-// blocks; only their order counts.
-void OdsReader::readTable(QXmlStreamReader &xml)
+// blocks; only their order counts. A repeated row is given once, with its
+// count.
+bool OdsReader::readRow(Row &row)
 {
-    int row = 0;
-    int depth = 0;
+    if (!m_content)
+        return false;
+    QXmlStreamReader &xml = m_content->xml;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isEndElement()) {
-            if (depth == 0)
-                return;   // </table:table>
-            --depth;
+            if (m_depth == 0) {   // </table:table>
+                m_content.reset();
+                return false;
+            }
+            --m_depth;
             continue;
         }
         if (!xml.isStartElement())
@@ -74,25 +85,30 @@ void OdsReader::readTable(QXmlStreamReader &xml)
         const QStringView name = xml.name();
         if (name == QLatin1String("table-row")) {
             const int repeat = repeatOf(xml, QLatin1String("number-rows-repeated"));
-            const QVector<QString> cells = readRow(xml);
-            bool empty = true;
-            for (const QString &c : cells)
-                empty = empty && c.isEmpty();
-            if (!empty)
-                for (int k = 0; k < repeat && row + k < kMaxRows; ++k)
-                    for (int c = 0; c < cells.size(); ++c)
-                        put(row + k, c, cells.at(c));
-            row = int(qMin<qint64>(qint64(row) + repeat, kMaxRows));
+            QVector<QString> cells = readCells(xml);
+            const int first = m_nextRow;
+            m_nextRow = int(qMin<qint64>(qint64(m_nextRow) + repeat, kMaxRows));
+            if (!cells.isEmpty() && first < m_nextRow) {
+                row.first = first;
+                row.count = m_nextRow - first;
+                row.cells = std::move(cells);
+                return true;
+            }
         } else if (name == QLatin1String("table-row-group") || name == QLatin1String("table-header-rows")
                    || name == QLatin1String("table-rows")) {
-            ++depth;
+            ++m_depth;
         } else {
             xml.skipCurrentElement();
         }
     }
+    m_content->check();
+    m_content.reset();
+    return false;
 }
 
-QVector<QString> OdsReader::readRow(QXmlStreamReader &xml)
+// The cells of the current row, read to its end, as wide as its last cell
+// with a value; a repeated cell is spread out only when it has one.
+QVector<QString> OdsReader::readCells(QXmlStreamReader &xml)
 {
     QVector<QString> cells;
     int column = 0;
@@ -118,6 +134,7 @@ QVector<QString> OdsReader::readRow(QXmlStreamReader &xml)
         }
         column = int(qMin<qint64>(qint64(column) + repeat, kMaxColumns));
     }
+    m_content->check();
     return cells;
 }
 
@@ -141,6 +158,7 @@ QString OdsReader::cellValue(QXmlStreamReader &xml)
             if (!firstParagraph)
                 text += QLatin1Char('\n');
             text += paragraphText(xml);
+            checkLength(text);
             firstParagraph = false;
         } else {
             xml.skipCurrentElement();   // notes, drawings
@@ -179,6 +197,8 @@ QString OdsReader::paragraphText(QXmlStreamReader &xml)
     int depth = 0;
     while (!xml.atEnd()) {
         xml.readNext();
+        if (text.size() > kMaxCellLength)
+            break;
         if (xml.isCharacters()) {
             text += xml.text();
         } else if (xml.isStartElement()) {

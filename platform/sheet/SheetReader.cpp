@@ -20,33 +20,52 @@ std::unique_ptr<SheetReader> SheetReader::open(const QString &fileName)
     if (head.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)))
         return std::make_unique<XlsReader>(fileName);
     if (head.startsWith("PK")) {
-        ZipArchive zip(fileName);
-        if (zip.contains(QStringLiteral("xl/workbook.xml")))
-            return std::make_unique<XlsxReader>(zip);
-        if (zip.contains(QStringLiteral("content.xml")))
-            return std::make_unique<OdsReader>(zip);
+        auto zip = std::make_unique<ZipArchive>(fileName);
+        if (zip->contains(QStringLiteral("xl/workbook.xml")))
+            return std::make_unique<XlsxReader>(std::move(zip));
+        if (zip->contains(QStringLiteral("content.xml")))
+            return std::make_unique<OdsReader>(std::move(zip));
     }
     throw ESheetError(QStringLiteral("\"%1\" 不是可以读取的工作簿").arg(fileName));
 }
 
-QString SheetReader::cellText(int row, int column) const
+QString SheetReader::cellText(int row, int column)
 {
-    if (row < 1 || row > m_rows.size())
+    if (row < 1 || column < 1)
         return QString();
-    const QVector<QString> &cells = m_rows.at(row - 1);
-    if (column < 1 || column > cells.size())
+    const int r = row - 1;
+    if (r < m_gapFrom) {
+        rewind();
+        m_row = Row();
+        m_gapFrom = 0;
+        m_atEnd = false;
+    }
+    while (!m_atEnd && r >= m_row.first + m_row.count) {
+        m_gapFrom = m_row.first + m_row.count;
+        if (!readRow(m_row)) {
+            m_atEnd = true;
+            m_row = Row();
+            m_row.first = m_gapFrom;
+        } else if (m_row.first < m_gapFrom) {
+            throw ESheetError(QStringLiteral("第 %1 行出现在第 %2 行之后").arg(m_row.first + 1).arg(m_gapFrom));
+        }
+    }
+    if (r < m_row.first || r >= m_row.first + m_row.count)
         return QString();
-    return cells.at(column - 1);
+    return m_row.cells.value(column - 1);
 }
 
-void SheetReader::put(int row, int column, const QString &text)
+bool SheetReader::readRow(Row &)
 {
-    if (text.isEmpty() || row < 0 || column < 0)
-        return;
-    if (row >= m_rows.size())
-        m_rows.resize(row + 1);
-    QVector<QString> &cells = m_rows[row];
-    if (column >= cells.size())
-        cells.resize(column + 1);
-    cells[column] = text;
+    return false;
+}
+
+void SheetReader::rewind()
+{
+}
+
+void SheetReader::checkLength(const QString &text)
+{
+    if (text.size() > kMaxCellLength)
+        throw ESheetError(QStringLiteral("单元格中的文字超过 %1 个字符").arg(kMaxCellLength));
 }

@@ -28,7 +28,7 @@ XlsReader::~XlsReader()
         freexl_close(m_handle);
 }
 
-QString XlsReader::cellText(int row, int column) const
+QString XlsReader::cellText(int row, int column)
 {
     if (row < 1 || column < 1 || unsigned(row) > m_rows || unsigned(column) > m_columns)
         return QString();

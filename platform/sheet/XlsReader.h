@@ -11,7 +11,7 @@ public:
     explicit XlsReader(const QString &fileName);
     ~XlsReader() override;
 
-    QString cellText(int row, int column) const override;
+    QString cellText(int row, int column) override;
 
 private:
     const void *m_handle = nullptr;

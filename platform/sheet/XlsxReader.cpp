@@ -2,15 +2,28 @@
 
 #include "platform/sheet/ESheetError.h"
 #include "platform/sheet/SheetText.h"
+#include "platform/sheet/XmlPartStream.h"
 #include "platform/sheet/ZipArchive.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace {
 
-void failOn(const QXmlStreamReader &xml, const QString &part)
+// Parts that are read whole before the sheet (the workbook, its relations,
+// the styles) are small in any real workbook.
+const qint64 kMaxWholePart = qint64(32) << 20;
+// The shared strings held at most: their count and their characters.
+const int kMaxSharedStrings = 1 << 22;
+const qsizetype kMaxSharedChars = qsizetype(64) << 20;
+const int kMaxRows = 1048576;
+const int kMaxColumns = 16384;
+
+void failOn(const QXmlStreamReader &xml, const XmlGuardDevice &guarded, const QString &part)
 {
+    if (!guarded.fault().isEmpty())
+        throw ESheetError(QStringLiteral("\"%1\" 已损坏：%2").arg(part, guarded.fault()));
     if (xml.hasError())
         throw ESheetError(QStringLiteral("\"%1\" 已损坏：%2").arg(part, xml.errorString()));
 }
@@ -47,6 +60,8 @@ QString runText(QXmlStreamReader &xml)
                 ++phonetic;
             else if (xml.name() == QLatin1String("t") && phonetic == 0)
                 text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (text.size() > SheetReader::kMaxCellLength)
+                break;
         } else if (xml.isEndElement()) {
             if (xml.name() == QLatin1String("rPh"))
                 --phonetic;
@@ -145,12 +160,11 @@ bool parseRef(QStringView ref, int &row, int &column)
 
 } // namespace
 
-XlsxReader::XlsxReader(const ZipArchive &zip)
+XlsxReader::XlsxReader(std::unique_ptr<ZipArchive> zip) : m_zip(std::move(zip))
 {
     const QString workbook = QStringLiteral("xl/workbook.xml");
-    const QHash<QString, QString> rels = readRelations(zip, workbook);
-    const QString sheetRel = firstSheetRelation(zip);
-    QString sheet;
+    const QHash<QString, QString> rels = readRelations(workbook);
+    const QString sheetRel = firstSheetRelation();
     QString strings;
     QString styles;
     for (auto it = rels.constBegin(); it != rels.constEnd(); ++it) {
@@ -158,27 +172,34 @@ XlsxReader::XlsxReader(const ZipArchive &zip)
         const QString type = typeAndTarget.value(0);
         const QString target = resolved(workbook, typeAndTarget.value(1));
         if (it.key() == sheetRel)
-            sheet = target;
+            m_sheetPart = target;
         else if (type.endsWith(QLatin1String("/sharedStrings")))
             strings = target;
         else if (type.endsWith(QLatin1String("/styles")))
             styles = target;
     }
-    if (sheet.isEmpty())
+    if (m_sheetPart.isEmpty() || !m_zip->contains(m_sheetPart))
         throw ESheetError(QStringLiteral("工作簿中没有工作表"));
-    if (!strings.isEmpty() && zip.contains(strings))
-        readSharedStrings(zip, strings);
-    if (!styles.isEmpty() && zip.contains(styles))
-        readStyles(zip, styles);
-    readSheet(zip, sheet);
+    if (!strings.isEmpty() && m_zip->contains(strings))
+        m_strings = std::make_unique<XmlPartStream>(*m_zip, strings);
+    if (!styles.isEmpty() && m_zip->contains(styles))
+        readStyles(styles);
+    rewind();
 }
 
+XlsxReader::~XlsxReader() = default;
+
 // Id -> "type\ntarget" of every relation of a part.
-QHash<QString, QString> XlsxReader::readRelations(const ZipArchive &zip, const QString &part) const
+QHash<QString, QString> XlsxReader::readRelations(const QString &part) const
 {
     const QString name = relsOf(part);
     QHash<QString, QString> rels;
-    QXmlStreamReader xml(zip.read(name));
+    XmlGuardDevice::Limits limits;
+    QByteArray bytes = m_zip->read(name, kMaxWholePart);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    XmlGuardDevice guarded(&buffer, limits);
+    QXmlStreamReader xml(&guarded);
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
@@ -188,16 +209,20 @@ QHash<QString, QString> XlsxReader::readRelations(const ZipArchive &zip, const Q
                             + a.value(QLatin1String("Target")).toString());
         }
     }
-    failOn(xml, name);
+    failOn(xml, guarded, name);
     return rels;
 }
 
 // The relation id of the first <sheet> of the workbook, in the order the
 // workbook lists its sheets.
-QString XlsxReader::firstSheetRelation(const ZipArchive &zip) const
+QString XlsxReader::firstSheetRelation() const
 {
     const QString name = QStringLiteral("xl/workbook.xml");
-    QXmlStreamReader xml(zip.read(name));
+    QByteArray bytes = m_zip->read(name, kMaxWholePart);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    XmlGuardDevice guarded(&buffer, XmlGuardDevice::Limits());
+    QXmlStreamReader xml(&guarded);
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
@@ -206,25 +231,49 @@ QString XlsxReader::firstSheetRelation(const ZipArchive &zip) const
                     return a.value().toString();
         }
     }
-    failOn(xml, name);
+    failOn(xml, guarded, name);
     throw ESheetError(QStringLiteral("工作簿中没有工作表"));
 }
 
-void XlsxReader::readSharedStrings(const ZipArchive &zip, const QString &part)
+// The shared string 'index', read from the part as far as it is needed.
+QString XlsxReader::sharedString(int index)
 {
-    QXmlStreamReader xml(zip.read(part));
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
-            m_strings << runText(xml);
+    while (index >= int(m_stringEnds.size()) && m_strings) {
+        QXmlStreamReader &xml = m_strings->xml;
+        bool found = false;
+        while (!found && !xml.atEnd()) {
+            xml.readNext();
+            found = xml.isStartElement() && xml.name() == QLatin1String("si");
+        }
+        if (!found) {
+            m_strings->check();
+            m_strings.reset();
+            break;
+        }
+        const QString text = runText(xml);
+        m_strings->check();
+        checkLength(text);
+        if (int(m_stringEnds.size()) >= kMaxSharedStrings)
+            throw ESheetError(QStringLiteral("\"%1\" 中的共享文本多于 %2 条").arg(m_strings->name).arg(kMaxSharedStrings));
+        if (m_stringPool.size() + text.size() > kMaxSharedChars)
+            throw ESheetError(QStringLiteral("\"%1\" 中的共享文本多于 %2 个字符").arg(m_strings->name).arg(kMaxSharedChars));
+        m_stringPool += text;
+        m_stringEnds.push_back(quint32(m_stringPool.size()));
     }
-    failOn(xml, part);
+    if (index < 0 || index >= int(m_stringEnds.size()))
+        throw ESheetError(QStringLiteral("\"%1\" 中的共享文本编号无效").arg(m_sheetPart));
+    const quint32 begin = index == 0 ? 0 : m_stringEnds[size_t(index) - 1];
+    return m_stringPool.mid(begin, m_stringEnds[size_t(index)] - begin);
 }
 
-void XlsxReader::readStyles(const ZipArchive &zip, const QString &part)
+void XlsxReader::readStyles(const QString &part)
 {
     QHash<int, QString> codes;
-    QXmlStreamReader xml(zip.read(part));
+    QByteArray bytes = m_zip->read(part, kMaxWholePart);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    XmlGuardDevice guarded(&buffer, XmlGuardDevice::Limits());
+    QXmlStreamReader xml(&guarded);
     bool inCellXfs = false;
     while (!xml.atEnd()) {
         xml.readNext();
@@ -242,35 +291,82 @@ void XlsxReader::readStyles(const ZipArchive &zip, const QString &part)
             inCellXfs = false;
         }
     }
-    failOn(xml, part);
+    failOn(xml, guarded, part);
 }
 
-void XlsxReader::readSheet(const ZipArchive &zip, const QString &part)
+void XlsxReader::rewind()
 {
-    QXmlStreamReader xml(zip.read(part));
-    int row = -1;
+    m_sheet.reset();
+    m_sheet = std::make_unique<XmlPartStream>(*m_zip, m_sheetPart);
+    m_lastRow = -1;
+}
+
+bool XlsxReader::readRow(Row &row)
+{
+    if (!m_sheet)
+        return false;
+    QXmlStreamReader &xml = m_sheet->xml;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != QLatin1String("row"))
+            continue;
+        bool ok = false;
+        const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
+        int number = ok ? r - 1 : -1;
+        if (ok && (r < 1 || r > kMaxRows))
+            throw ESheetError(QStringLiteral("\"%1\" 中的行号 %2 无效").arg(m_sheetPart).arg(r));
+        QVector<QString> cells = readCells(number);
+        if (number < 0)
+            number = m_lastRow + 1;
+        if (number <= m_lastRow)
+            throw ESheetError(QStringLiteral("\"%1\" 中第 %2 行出现在第 %3 行之后").arg(m_sheetPart).arg(number + 1).arg(m_lastRow + 1));
+        if (number >= kMaxRows)
+            throw ESheetError(QStringLiteral("\"%1\" 的行多于 %2 行").arg(m_sheetPart).arg(kMaxRows));
+        m_lastRow = number;
+        if (!cells.isEmpty()) {
+            row.first = number;
+            row.count = 1;
+            row.cells = std::move(cells);
+            return true;
+        }
+    }
+    m_sheet->check();
+    m_sheet.reset();
+    return false;
+}
+
+// The cells of the current <row>, read to its end, as wide as its last cell
+// with a value. 'number' is the row's number from 0, or -1 when the row
+// does not give it: then the first cell's address does, if it has one.
+QVector<QString> XlsxReader::readCells(int &number)
+{
+    QXmlStreamReader &xml = m_sheet->xml;
+    QVector<QString> cells;
     int column = -1;
     while (!xml.atEnd()) {
         xml.readNext();
+        if (xml.isEndElement() && xml.name() == QLatin1String("row"))
+            break;
         if (!xml.isStartElement())
             continue;
-        if (xml.name() == QLatin1String("row")) {
-            bool ok = false;
-            const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-            row = (ok && r >= 1 && r <= 1048576) ? r - 1 : row + 1;
-            column = -1;
+        if (xml.name() != QLatin1String("c")) {
+            xml.skipCurrentElement();
             continue;
         }
-        if (xml.name() != QLatin1String("c"))
-            continue;
         const QXmlStreamAttributes a = xml.attributes();
-        int r = row;
+        int r = number;
         int c = column + 1;
-        if (a.hasAttribute(QLatin1String("r")) && !parseRef(a.value(QLatin1String("r")), r, c))
-            throw ESheetError(QStringLiteral("\"%1\" 中的单元格地址无效").arg(part));
+        if (a.hasAttribute(QLatin1String("r"))) {
+            if (!parseRef(a.value(QLatin1String("r")), r, c) || (number >= 0 && r != number))
+                throw ESheetError(QStringLiteral("\"%1\" 中的单元格地址 %2 无效").arg(m_sheetPart, a.value(QLatin1String("r"))));
+            if (number < 0)
+                number = r <= m_lastRow ? m_lastRow + 1 : r;
+            if (r != number)
+                throw ESheetError(QStringLiteral("\"%1\" 中的单元格地址 %2 无效").arg(m_sheetPart, a.value(QLatin1String("r"))));
+        } else if (c >= kMaxColumns) {
+            throw ESheetError(QStringLiteral("\"%1\" 中的一行多于 %2 个单元格").arg(m_sheetPart).arg(kMaxColumns));
+        }
         column = c;
-        if (row < 0)
-            row = r;
         const QString type = a.value(QLatin1String("t")).toString();
         const int style = a.value(QLatin1String("s")).toInt();
         QString value;
@@ -300,9 +396,7 @@ void XlsxReader::readSheet(const ZipArchive &zip, const QString &part)
         } else if (type == QLatin1String("s")) {
             bool ok = false;
             const int index = value.toInt(&ok);
-            if (!ok || index < 0 || index >= m_strings.size())
-                throw ESheetError(QStringLiteral("\"%1\" 中的共享文本编号无效").arg(part));
-            text = m_strings.at(index);
+            text = sharedString(ok ? index : -1);
         } else if (type == QLatin1String("b")) {
             text = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
@@ -320,7 +414,13 @@ void XlsxReader::readSheet(const ZipArchive &zip, const QString &part)
             else
                 text = SheetText::fromNumber(number);
         }
-        put(r, c, text);
+        checkLength(text);
+        if (text.isEmpty())
+            continue;
+        if (cells.size() <= c)
+            cells.resize(c + 1);
+        cells[c] = text;
     }
-    failOn(xml, part);
+    m_sheet->check();
+    return cells;
 }

@@ -5,6 +5,64 @@
 #include <QFile>
 #include <zip.h>
 
+namespace {
+
+// One entry of the archive, inflated as it is read.
+class ZipEntryDevice : public QIODevice
+{
+public:
+    ZipEntryDevice(zip_file_t *file, qint64 size) : m_file(file), m_size(size)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    ~ZipEntryDevice() override
+    {
+        if (m_file)
+            zip_fclose(m_file);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return QIODevice::bytesAvailable() + (m_size - m_done); }
+    bool atEnd() const override { return QIODevice::bytesAvailable() == 0 && (m_done >= m_size || !m_fault.isEmpty()); }
+
+    QString m_fault;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (!m_fault.isEmpty())
+            return -1;
+        if (m_done >= m_size) {
+            finish();
+            return m_fault.isEmpty() ? 0 : -1;
+        }
+        const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(qMin(maxSize, m_size - m_done)));
+        if (n <= 0) {
+            m_fault = QStringLiteral("无法解压");
+            return -1;
+        }
+        m_done += n;
+        if (m_done >= m_size)
+            finish();
+        return m_fault.isEmpty() ? n : -1;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    // A damaged entry fails its checksum when it is closed.
+    void finish()
+    {
+        if (m_file && zip_fclose(m_file) != 0)
+            m_fault = QStringLiteral("校验和不符");
+        m_file = nullptr;
+    }
+
+    zip_file_t *m_file;
+    qint64 m_size;
+    qint64 m_done = 0;
+};
+
+} // namespace
+
 ZipArchive::ZipArchive(const QString &fileName)
 {
     int error = 0;
@@ -50,4 +108,25 @@ QByteArray ZipArchive::read(const QString &entry, qint64 limit) const
     if (done != qint64(st.size) || !closedClean)
         throw ESheetError(QStringLiteral("\"%1\" 已损坏").arg(entry));
     return bytes;
+}
+
+std::unique_ptr<QIODevice> ZipArchive::stream(const QString &entry, qint64 limit) const
+{
+    const QByteArray name = entry.toUtf8();
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(m_zip, name.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        throw ESheetError(QStringLiteral("文件中缺少 \"%1\"").arg(entry));
+    if (qint64(st.size) > limit)
+        throw ESheetError(QStringLiteral("\"%1\" 太大").arg(entry));
+    zip_file_t *file = zip_fopen(m_zip, name.constData(), 0);
+    if (!file)
+        throw ESheetError(QStringLiteral("无法读取 \"%1\"").arg(entry));
+    return std::make_unique<ZipEntryDevice>(file, qint64(st.size));
+}
+
+QString ZipArchive::fault(const QIODevice &stream)
+{
+    const auto *entry = dynamic_cast<const ZipEntryDevice *>(&stream);
+    return entry ? entry->m_fault : QString();
 }

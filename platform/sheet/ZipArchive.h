@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
+#include <memory>
 
 struct zip;
 
@@ -19,6 +21,12 @@ public:
     // The entry's bytes, inflated; ESheetError when it is missing, damaged
     // or larger than 'limit' bytes.
     QByteArray read(const QString &entry, qint64 limit = qint64(256) << 20) const;
+    // The entry's bytes as they inflate, for a reader that takes them a
+    // piece at a time; ESheetError when it is missing or larger than
+    // 'limit'. A damage found on the way makes the device fail a read, and
+    // fault() says so.
+    std::unique_ptr<QIODevice> stream(const QString &entry, qint64 limit = qint64(256) << 20) const;
+    static QString fault(const QIODevice &stream);
 
 private:
     struct zip *m_zip = nullptr;
