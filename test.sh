@@ -15,9 +15,11 @@ build_all build-asan -DZELQON_ASAN=ON -DZELQON_BENCH=OFF
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
   ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 # The tree filling thread shares the one connection with the interface
-# thread: its tests run once more under ThreadSanitizer.
+# thread: its tests run once more under ThreadSanitizer, on Qt's own event
+# dispatcher: glib, which is not built with the sanitizer, shows races of
+# its own that come and go from run to run.
 if [ -f tests/core/tsan.list ]; then
   build_all build-tsan -DZELQON_TSAN=ON -DZELQON_BENCH=OFF
-  TSAN_OPTIONS="suppressions=$PWD/tests/core/tsan.supp" \
+  QT_NO_GLIB=1 TSAN_OPTIONS="suppressions=$PWD/tests/core/tsan.supp" \
     ctest --test-dir build-tsan --output-on-failure -R "$(paste -sd'|' tests/core/tsan.list)"
 fi
