@@ -1277,6 +1277,8 @@ void Tmaindy::zhongdaExecute()
 #include "platform/sheet/TExcelApplication.h"
 #include "platform/sheet/TExcelWorkbook.h"
 
+#include <new>
+
 namespace {
 
 // The open dialog of both imports: the three formats a workbook is read in.
@@ -1380,17 +1382,26 @@ void Tmaindy::daorushujuExecute()
         q->SQL.Add(QStringLiteral("select * from [") + PrintList::nameOf(n) + QStringLiteral("] "));
         q->Open();
         TransactionGuard tx(login->FDConnection1, TransactionGuard::KeepRowsBefore);
-        int row = 2;
-        while (!Rtl::Trim(sheet->cellText(row, 2)).isEmpty()) {
-            tx.row([&] {
-                q->Append();
-                for (int k = 1; k < q->FieldCount(); ++k)
-                    q->Fields(k).setAsString(Rtl::Trim(sheet->cellText(row, k + 1)));
-                q->Post();
-            }, TransactionGuard::OneStatement);
-            ++row;
+        try {
+            int row = 2;
+            while (!Rtl::Trim(sheet->cellText(row, 2)).isEmpty()) {
+                tx.row([&] {
+                    q->Append();
+                    for (int k = 1; k < q->FieldCount(); ++k)
+                        q->Fields(k).setAsString(Rtl::Trim(sheet->cellText(row, k + 1)));
+                    q->Post();
+                }, TransactionGuard::OneStatement);
+                ++row;
+            }
+        } catch (const std::bad_alloc &) {
+            tx.rollback();   // out of memory: nothing of the import stays
+            throw;
         }
         tx.commit();
+    } catch (const std::bad_alloc &) {
+        if (q->state() == TFDQuery::dsInsert)
+            q->Cancel();
+        throw;   // the error handler says that memory ran out
     } catch (...) {
         if (q->state() == TFDQuery::dsInsert)
             q->Cancel();
@@ -1428,50 +1439,57 @@ void Tmaindy::daorudizhiExecute()
     TFDQuery *q = shuju->FDQuery1;
     try {
         TransactionGuard tx(login->FDConnection1, TransactionGuard::KeepRowsBefore);
-        int row = 2;
-        while (!Rtl::Trim(sheet->cellText(row, 1)).isEmpty()) {
-            // 2.1 The row's texts.
-            const QString name = Rtl::Trim(sheet->cellText(row, 2));
-            const QString company = Rtl::Trim(sheet->cellText(row, 3));
-            const QString region = Rtl::Trim(sheet->cellText(row, 4));
-            const QString postcode = Rtl::Trim(sheet->cellText(row, 5));
-            const QString mobile = Rtl::Trim(sheet->cellText(row, 6));
-            const QString telephone = Rtl::Trim(sheet->cellText(row, 7));
-            const QString address = Rtl::Trim(sheet->cellText(row, 8));
+        try {
+            int row = 2;
+            while (!Rtl::Trim(sheet->cellText(row, 1)).isEmpty()) {
+                // 2.1 The row's texts.
+                const QString name = Rtl::Trim(sheet->cellText(row, 2));
+                const QString company = Rtl::Trim(sheet->cellText(row, 3));
+                const QString region = Rtl::Trim(sheet->cellText(row, 4));
+                const QString postcode = Rtl::Trim(sheet->cellText(row, 5));
+                const QString mobile = Rtl::Trim(sheet->cellText(row, 6));
+                const QString telephone = Rtl::Trim(sheet->cellText(row, 7));
+                const QString address = Rtl::Trim(sheet->cellText(row, 8));
 
-            // 2.2 The contact, its new Id, its address: all or nothing.
-            tx.row([&] {
-                cmd->CommandText.Clear();
-                cmd->CommandText.Add(QStringLiteral(" INSERT INTO kehu( ty,name ) VALUES ( 0,:name) "));
-                cmd->ParamByName(QStringLiteral("name")).setAsString(name);
-                cmd->Execute();
+                // 2.2 The contact, its new Id, its address: all or nothing.
+                tx.row([&] {
+                    cmd->CommandText.Clear();
+                    cmd->CommandText.Add(QStringLiteral(" INSERT INTO kehu( ty,name ) VALUES ( 0,:name) "));
+                    cmd->ParamByName(QStringLiteral("name")).setAsString(name);
+                    cmd->Execute();
 
-                q->Close();
-                q->SQL.Clear();
-                q->SQL.Add(QStringLiteral(" select last_insert_rowid() "));
-                q->Open();
-                const qlonglong id = q->Fields(0).AsInteger();
+                    q->Close();
+                    q->SQL.Clear();
+                    q->SQL.Add(QStringLiteral(" select last_insert_rowid() "));
+                    q->Open();
+                    const qlonglong id = q->Fields(0).AsInteger();
 
-                cmd->CommandText.Clear();
-                cmd->CommandText.Add(QStringLiteral(
-                    " INSERT INTO kehuaddress ( kehuID,shname,gongsi,diqu,youbian,phone,tel,address ) VALUES ( "
-                    ":kehuID,:shname,:gongsi,:diqu,:youbian,:phone,:tel,:address) "));
-                cmd->ParamByName(QStringLiteral("kehuID")).setAsInteger(id);
-                cmd->ParamByName(QStringLiteral("shname")).setAsString(name);
-                cmd->ParamByName(QStringLiteral("gongsi")).setAsString(company);
-                cmd->ParamByName(QStringLiteral("diqu")).setAsString(region);
-                cmd->ParamByName(QStringLiteral("youbian")).setAsString(postcode);
-                cmd->ParamByName(QStringLiteral("phone")).setAsString(mobile);
-                cmd->ParamByName(QStringLiteral("tel")).setAsString(telephone);
-                cmd->ParamByName(QStringLiteral("address")).setAsString(address);
-                cmd->Execute();
-            });
+                    cmd->CommandText.Clear();
+                    cmd->CommandText.Add(QStringLiteral(
+                        " INSERT INTO kehuaddress ( kehuID,shname,gongsi,diqu,youbian,phone,tel,address ) VALUES ( "
+                        ":kehuID,:shname,:gongsi,:diqu,:youbian,:phone,:tel,:address) "));
+                    cmd->ParamByName(QStringLiteral("kehuID")).setAsInteger(id);
+                    cmd->ParamByName(QStringLiteral("shname")).setAsString(name);
+                    cmd->ParamByName(QStringLiteral("gongsi")).setAsString(company);
+                    cmd->ParamByName(QStringLiteral("diqu")).setAsString(region);
+                    cmd->ParamByName(QStringLiteral("youbian")).setAsString(postcode);
+                    cmd->ParamByName(QStringLiteral("phone")).setAsString(mobile);
+                    cmd->ParamByName(QStringLiteral("tel")).setAsString(telephone);
+                    cmd->ParamByName(QStringLiteral("address")).setAsString(address);
+                    cmd->Execute();
+                });
 
-            // 2.3
-            ++row;
+                // 2.3
+                ++row;
+            }
+        } catch (const std::bad_alloc &) {
+            tx.rollback();   // out of memory: nothing of the import stays
+            throw;
         }
         // 3. All rows stored.
         tx.commit();
+    } catch (const std::bad_alloc &) {
+        throw;   // the error handler says that memory ran out
     } catch (...) {
         showImportError();
         return;

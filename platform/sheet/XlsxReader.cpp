@@ -15,7 +15,7 @@ namespace {
 // the styles) are small in any real workbook.
 const qint64 kMaxWholePart = qint64(32) << 20;
 // The shared strings held at most: their count and their characters.
-const int kMaxSharedStrings = 1 << 22;
+const int kMaxSharedStrings = 1 << 21;
 const qsizetype kMaxSharedChars = qsizetype(64) << 20;
 const int kMaxRows = 1048576;
 const int kMaxColumns = 16384;
@@ -251,7 +251,8 @@ QString XlsxReader::sharedString(int index)
             break;
         }
         const QString text = runText(xml);
-        m_strings->check();
+        if (xml.hasError())
+            m_strings->check();
         checkLength(text);
         if (int(m_stringEnds.size()) >= kMaxSharedStrings)
             throw ESheetError(QStringLiteral("\"%1\" 中的共享文本多于 %2 条").arg(m_strings->name).arg(kMaxSharedStrings));

@@ -35,6 +35,8 @@ protected:
             finish();
             return m_fault.isEmpty() ? 0 : -1;
         }
+        if (maxSize <= 0)
+            return 0;
         const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(qMin(maxSize, m_size - m_done)));
         if (n <= 0) {
             m_fault = QStringLiteral("无法解压");

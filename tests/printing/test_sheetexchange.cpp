@@ -8,6 +8,7 @@
 #include "app/Program.h"
 #include "printing/Tmaindy.h"
 #include "platform/sheet/SheetTestSupport.h"
+#include "support/LimitedChild.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempWorkDir.h"
 #include "support/TestDatabase.h"
@@ -385,6 +386,49 @@ private slots:
         run.dialogs.answerFile(data(QStringLiteral("list.ods")));
         maindy->daorushuju->trigger();
         QCOMPARE(run.boxes().mid(1), QStringList{QStringLiteral("box:提示信息:") + kImportError});
+    }
+
+    // Workbooks made to exhaust the reader: each ends, within 300 MB more
+    // memory and 5 s of processor time, with the import's error or its
+    // rows imported, and the rows before a refused one stay.
+    void hostileWorkbooks_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("rows");
+        const QString done = QStringLiteral("box:警告:") + kImportDone;
+        const QString error = QStringLiteral("box:提示信息:") + kImportError;
+        QTest::newRow("6,000 rows with a cell in XFD") << QStringLiteral("xfd") << done << 0;
+        QTest::newRow("50 million shared strings") << QStringLiteral("strings") << error << 1;
+        QTest::newRow("a cell of 200 MB") << QStringLiteral("bigcell") << error << 1;
+        QTest::newRow("300,000 attributes on worksheet") << QStringLiteral("attributes") << error << 0;
+    }
+
+    void hostileWorkbooks()
+    {
+        if (!LimitedChild::inChild())
+            return LimitedChild::runThisCase();
+        QFETCH(QString, kind);
+        QFETCH(QString, box);
+        QFETCH(int, rows);
+        Run run;
+        makeList(1, {QStringLiteral("收件人姓名"), QStringLiteral("收件人手机")});
+        const QString file = run.dir.file(kind + QStringLiteral(".xlsx"));
+        QVERIFY(makeHostile(kind, file));
+        QVERIFY(run.select(1));
+        run.dialogs.answerFile(file);
+
+        QElapsedTimer clock;
+        clock.start();
+        LimitedChild::limit(qint64(300) << 20, 5);
+        maindy->daorushuju->trigger();
+        qInfo("import: %lld ms, peak resident %lld kB", qint64(clock.elapsed()), LimitedChild::statusKb("VmHWM"));
+
+        QCOMPARE(run.boxes().mid(1), QStringList{box});
+        QCOMPARE(scalar(QStringLiteral("select count(*) from a1")).toInt(), rows);
+        if (rows > 0)
+            QCOMPARE(scalar(QStringLiteral("select [收件人姓名] from a1")).toString(), QStringLiteral("张三"));
+        QVERIFY(!conn().InTransaction());
     }
 
     // Address rows from 2 down while column 1 is not blank: one recipient

@@ -72,4 +72,18 @@ inline QVariantList openpyxlCells(const QString &file)
     return QJsonDocument::fromJson(p.readAllStandardOutput()).toVariant().toList();
 }
 
+// Writes one of the workbooks made to exhaust a reader (see
+// hostile_workbooks.py beside the test data); false when that failed.
+inline bool makeHostile(const QString &kind, const QString &file)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(python(), {QStringLiteral(SHEET_DATA "/../hostile_workbooks.py"), kind, file});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        qWarning("hostile_workbooks.py failed: %s", p.readAll().constData());
+        return false;
+    }
+    return true;
+}
+
 } // namespace SheetTestSupport

@@ -1,4 +1,5 @@
 #include "SheetTestSupport.h"
+#include "support/LimitedChild.h"
 
 #include "platform/sheet/DesktopApps.h"
 #include "platform/sheet/ESheetError.h"
@@ -273,6 +274,46 @@ private slots:
             row << sheet->cellText(2, c);
         QCOMPARE(row, (QStringList{QStringLiteral("13800138000"), QStringLiteral("12.5"), QStringLiteral("2026-12-12"),
                                    QStringLiteral("-7"), QStringLiteral("0.1"), QStringLiteral("51000")}));
+    }
+
+    // Sheets made to exhaust the reader, read as the list import reads
+    // them (from row 2 while column 2 is not blank, fifteen cells a row):
+    // within 300 MB more memory and 5 s of processor time each gives its
+    // rows or the reader's error.
+    void hostileSheets_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("rows");       // rows read before the end
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("1,048,575 rows x 16,384 columns repeated") << QStringLiteral("odsgrid") << 1048575 << false;
+        QTest::newRow("a row of 2 cells repeated 1,048,575 times") << QStringLiteral("odsrows") << 1048575 << false;
+        QTest::newRow("a cell of 200 million blanks") << QStringLiteral("odsspaces") << 0 << true;
+    }
+
+    void hostileSheets()
+    {
+        if (!LimitedChild::inChild())
+            return LimitedChild::runThisCase();
+        QFETCH(QString, kind);
+        QFETCH(int, rows);
+        QFETCH(bool, refused);
+        const QString file = m_tmp.filePath(kind + QStringLiteral(".ods"));
+        QVERIFY(makeHostile(kind, file));
+        LimitedChild::limit(qint64(300) << 20, 5);
+        int row = 2;
+        QString last;
+        const QString error = sheetError([&] {
+            const auto sheet = SheetReader::open(file);
+            while (!sheet->cellText(row, 2).trimmed().isEmpty()) {
+                for (int c = 1; c <= 15; ++c)
+                    last = sheet->cellText(row, c);
+                ++row;
+            }
+        });
+        QCOMPARE(row - 2, rows);
+        QCOMPARE(!error.isEmpty(), refused);
+        if (!refused)
+            QCOMPARE(last, kind == QLatin1String("odsgrid") ? QStringLiteral("王五") : QString());
     }
 
     // A file that is no workbook, or a damaged one, is refused at opening.

@@ -1,0 +1,80 @@
+# Workbooks made to exhaust a reader, written by the zipfile module as a
+# stream: the parts inside are large, the files small.
+#   python3 hostile_workbooks.py KIND FILE
+import itertools, sys, zipfile
+kind, path = sys.argv[1], sys.argv[2]
+M = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+P = 'http://schemas.openxmlformats.org/package/2006/relationships'
+
+def rep(piece, n, k=200000):
+    while n > 0:
+        m = min(n, k)
+        yield piece * m
+        n -= m
+
+def inl(ref, text):
+    return '<c r="%s" t="inlineStr"><is><t>%s</t></is></c>' % (ref, text)
+
+def xlsx(rows, strings=(), root=''):
+    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('[Content_Types].xml', '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>')
+        z.writestr('_rels/.rels', '<Relationships xmlns="%s"><Relationship Id="rId1" Type="%s/officeDocument" Target="xl/workbook.xml"/></Relationships>' % (P, R))
+        z.writestr('xl/workbook.xml', '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>' % (M, R))
+        z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns="%s"><Relationship Id="rId1" Type="%s/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="%s/sharedStrings" Target="sharedStrings.xml"/></Relationships>' % (P, R, R))
+        with z.open('xl/worksheets/sheet1.xml', 'w') as f:
+            f.write(('<worksheet xmlns="%s"%s><sheetData><row r="1">%s%s</row>' % (M, root, inl('A1', 'Id'), inl('B1', '收件人姓名'))).encode())
+            for piece in rows:
+                f.write(piece.encode() if isinstance(piece, str) else piece)
+            f.write(b'</sheetData></worksheet>')
+        with z.open('xl/sharedStrings.xml', 'w') as f:
+            f.write(('<sst xmlns="%s">' % M).encode())
+            for piece in strings:
+                f.write(piece.encode() if isinstance(piece, str) else piece)
+            f.write(b'</sst>')
+
+def ods(rows):
+    T = 'urn:oasis:names:tc:opendocument:xmlns:table:1.0'
+    O = 'urn:oasis:names:tc:opendocument:xmlns:office:1.0'
+    X = 'urn:oasis:names:tc:opendocument:xmlns:text:1.0'
+    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('mimetype', 'application/vnd.oasis.opendocument.spreadsheet')
+        z.writestr('content.xml', ('<office:document-content xmlns:office="%s" xmlns:table="%s" xmlns:text="%s">'
+                                   '<office:body><office:spreadsheet><table:table table:name="S">'
+                                   '<table:table-row><table:table-cell><text:p>Id</text:p></table:table-cell>'
+                                   '<table:table-cell><text:p>收件人姓名</text:p></table:table-cell></table:table-row>%s'
+                                   '</table:table></office:spreadsheet></office:body></office:document-content>') % (O, T, X, rows))
+
+def cell(text, columns=1):
+    return '<table:table-cell table:number-columns-repeated="%d"><text:p>%s</text:p></table:table-cell>' % (columns, text)
+
+if kind == 'xfd':
+    # 6,000 rows, each with one cell in the last column.
+    xlsx(''.join('<row r="%d">%s</row>' % (r, inl('XFD%d' % r, 'x')) for r in range(2, 6002)))
+elif kind == 'strings':
+    # 50 million empty shared strings after two real ones; row 2 uses the
+    # first, row 3 the last.
+    xlsx(['<row r="2">%s<c r="B2" t="s"><v>0</v></c></row>' % inl('A2', '1'),
+          '<row r="3">%s<c r="B3" t="s"><v>50000001</v></c></row>' % inl('A3', '2')],
+         itertools.chain(['<si><t>张三</t></si><si><t>李四</t></si>'], rep(b'<si/>', 50000000)))
+elif kind == 'bigcell':
+    # One cell of 200 MB in row 3.
+    xlsx(itertools.chain(['<row r="2">%s%s</row>' % (inl('A2', '1'), inl('B2', '张三')),
+                          '<row r="3"><c r="B3" t="inlineStr"><is><t>'],
+                         rep(b'x', 200 << 20, 1 << 20), ['</t></is></c></row>']))
+elif kind == 'attributes':
+    # 300,000 attributes on <worksheet>.
+    xlsx(['<row r="2">%s%s</row>' % (inl('A2', '1'), inl('B2', '张三'))],
+         root=''.join(' a%d="1"' % i for i in range(300000)))
+elif kind == 'odsgrid':
+    # 1,048,575 rows of 16,384 cells, declared by one repeated row.
+    ods('<table:table-row table:number-rows-repeated="1048575">%s</table:table-row>' % cell('王五', 16384))
+elif kind == 'odsrows':
+    # One row of two cells, repeated 1,048,575 times.
+    ods('<table:table-row table:number-rows-repeated="1048575">%s%s</table:table-row>' % (cell('1'), cell('王五')))
+elif kind == 'odsspaces':
+    # A cell of 200 million blanks, written as runs of 1,024.
+    ods('<table:table-row>%s<table:table-cell><text:p>%s</text:p></table:table-cell></table:table-row>'
+        % (cell('1'), '<text:s text:c="1024"/>' * 200000))
+else:
+    sys.exit('unknown kind ' + kind)
