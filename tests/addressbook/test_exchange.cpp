@@ -2,6 +2,7 @@
 
 #include "platform/data/AnsiCodec.h"
 #include "support/FileBytes.h"
+#include "support/LimitedChild.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -183,6 +184,95 @@ private slots:
         QCOMPARE(F::scalar(QStringLiteral("select count(*) from kehuaddress")).toInt(), 3);
         QCOMPARE(fx->dialogs.shown.size(), 2);
         QCOMPARE(fx->dialogs.shown.last().kind, QStringLiteral("error"));
+    }
+
+    // An id above 2^53 would use up the table's key space (at 2^63-1 every
+    // later save fails): it is refused like a taken key, at its row, as
+    // whatever type the file gives it; the rows before it stay and later
+    // saves still get their ids.
+    void xmlIdBeyondKeySpace_data()
+    {
+        QTest::addColumn<QByteArray>("id");   // the second row's id
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("2^63-1") << QByteArray("<V>9223372036854775807</V>") << true;
+        QTest::newRow("2^53+1") << QByteArray("<V>9007199254740993</V>") << true;
+        QTest::newRow("2^53") << QByteArray("<V>9007199254740992</V>") << false;
+        QTest::newRow("as text") << QByteArray("<V t=\"text\">9223372036854775807</V>") << true;
+        QTest::newRow("as real") << QByteArray("<V t=\"real\">9.0e18</V>") << true;
+    }
+
+    void xmlIdBeyondKeySpace()
+    {
+        QFETCH(QByteArray, id);
+        QFETCH(bool, refused);
+        writeBytes(QStringLiteral("ids.XML"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<FDBS Version=\"1\"><Columns>"
+                                              "<Column Name=\"id\" Type=\"integer\"/><Column Name=\"shname\" Type=\"text\"/>"
+                                              "</Columns><Rows><Row><V>100</V><V>甲</V></Row><Row>" + id
+                                                  + "<V>乙</V></Row><Row><V>101</V><V>丙</V></Row></Rows></FDBS>");
+        w()->show();
+        importAs(false, fx->dir.file(QStringLiteral("ids.XML")));
+        QCOMPARE(F::rows(QStringLiteral("select shname from kehuaddress order by shname")),
+                 refused ? QStringList{QStringLiteral("甲")} : (QStringList{"丙", "乙", "甲"}));
+        QCOMPARE(fx->dialogs.shown.last().kind, refused ? QStringLiteral("error") : QStringLiteral("message"));
+        if (refused)
+            QVERIFY2(fx->dialogs.shown.last().text.contains(QStringLiteral("第 2 行")), qPrintable(fx->dialogs.shown.last().text));
+        QVERIFY(!F::conn()->InTransaction());
+        const qlonglong next = F::address(QVariant(), QStringLiteral("新"), QStringLiteral("新路"));
+        QVERIFY(next > 100);
+    }
+
+    // Files made to exhaust the import, each run in a child with a bound on
+    // its memory and 5 s of processor time: one with 300,000 attributes on
+    // an element is refused at once with the storage's error; legitimate
+    // but large files that do not fit show that memory ran out. Nothing is
+    // imported.
+    void hostileFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("megabytes");   // memory the import may take
+        QTest::addColumn<QString>("error");   // in the error shown
+        QTest::newRow("300,000 attributes") << QStringLiteral("attributes") << 300 << QStringLiteral("属性");
+        QTest::newRow("40 MB comma-separated") << QStringLiteral("csv") << 64 << QStringLiteral("内存不足，操作没有完成。");
+        QTest::newRow("a value of 40 MB") << QStringLiteral("value") << 64 << QStringLiteral("内存不足，操作没有完成。");
+    }
+
+    void hostileFiles()
+    {
+        if (!LimitedChild::inChild())
+            return LimitedChild::runThisCase();
+        QFETCH(QString, kind);
+        QFETCH(int, megabytes);
+        QFETCH(QString, error);
+        F::address(QVariant(), QStringLiteral("已有"), QStringLiteral("已有路"));
+        const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<FDBS Version=\"1\"><Columns>"
+                                "<Column Name=\"id\" Type=\"integer\"/><Column Name=\"shname\" Type=\"text\"";
+        const QString file = kind == QLatin1String("csv") ? QStringLiteral("big.csv") : QStringLiteral("big.XML");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (kind == QLatin1String("attributes")) {
+                f.write(head);
+                for (int i = 0; i < 300000; ++i)
+                    f.write(" a" + QByteArray::number(i) + "=\"\"");
+                f.write("/></Columns><Rows><Row><V>100</V><V>甲</V></Row></Rows></FDBS>");
+            } else if (kind == QLatin1String("csv")) {
+                f.write("shname,gongsi,diqu,youbian,phone,tel,address,beizu,\r\n");
+                const QByteArray line = "zhang,company,beijing,100000,13800000000,010-1234,chaoyang,remark,\r\n";
+                for (qint64 n = 0; n < (qint64(40) << 20); n += line.size())
+                    f.write(line);
+            } else {
+                f.write(head + "/></Columns><Rows><Row><V>100</V><V>");
+                f.write(QByteArray(40 << 20, 'x'));
+                f.write("</V></Row></Rows></FDBS>");
+            }
+        }
+        w()->show();
+        LimitedChild::limit(qint64(megabytes) << 20, 5);
+        importAs(kind == QLatin1String("csv"), fx->dir.file(file));
+        QCOMPARE(F::rows(QStringLiteral("select shname from kehuaddress")), QStringList{QStringLiteral("已有")});
+        QCOMPARE(fx->dialogs.shown.last().kind, QStringLiteral("error"));
+        QVERIFY2(fx->dialogs.shown.last().text.contains(error), qPrintable(fx->dialogs.shown.last().text));
+        QVERIFY(!F::conn()->InTransaction());
     }
 
     // A damaged or foreign file is refused before any row is written.
