@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -14,8 +16,13 @@ namespace {
 QByteArray convert(const char *to, const char *from, const QByteArray &in, const QByteArray &bad)
 {
     iconv_t cd = iconv_open(to, from);
-    if (cd == iconv_t(-1))
+    if (cd == iconv_t(-1)) {
+        if (errno == ENOMEM)
+            throw std::bad_alloc();
         throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    }
+    // Closed however the conversion ends (a buffer that cannot grow throws).
+    const std::unique_ptr<void, int (*)(iconv_t)> closer(cd, iconv_close);
     QByteArray out;
     out.resize(qMax<qsizetype>(16, in.size() * 2 + 16));
     char *src = const_cast<char *>(in.constData());
@@ -40,7 +47,6 @@ QByteArray convert(const char *to, const char *from, const QByteArray &in, const
             --srcLeft;
         }
     }
-    iconv_close(cd);
     out.resize(qsizetype(done));
     return out;
 }

@@ -232,8 +232,8 @@ private slots:
         QTest::addColumn<int>("megabytes");   // memory the import may take
         QTest::addColumn<QString>("error");   // in the error shown
         QTest::newRow("300,000 attributes") << QStringLiteral("attributes") << 300 << QStringLiteral("属性");
-        QTest::newRow("40 MB comma-separated") << QStringLiteral("csv") << 64 << QStringLiteral("内存不足，操作没有完成。");
-        QTest::newRow("a value of 40 MB") << QStringLiteral("value") << 64 << QStringLiteral("内存不足，操作没有完成。");
+        QTest::newRow("40 MB comma-separated") << QStringLiteral("csv") << 100 << QStringLiteral("内存不足，操作没有完成。");
+        QTest::newRow("a value of 40 MB") << QStringLiteral("value") << 100 << QStringLiteral("内存不足，操作没有完成。");
     }
 
     void hostileFiles()
