@@ -11,8 +11,9 @@
 //   minutes);
 // - a run of text (or CDATA) between two tags longer than 'maxTextBytes'
 //   bytes, when it is not negative (Qt's reader holds a whole run at once).
-// After such an end the reader sees the document cut short; fault() then
-// says what was wrong, and is empty while nothing was.
+// The device reads ahead of the reader: the reader sees the document cut
+// short only when it gets to that point; fault() says what was wrong there,
+// and is empty while nothing was.
 class XmlGuardDevice : public QIODevice
 {
 public:

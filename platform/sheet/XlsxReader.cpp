@@ -22,10 +22,9 @@ const int kMaxColumns = 16384;
 
 void failOn(const QXmlStreamReader &xml, const XmlGuardDevice &guarded, const QString &part)
 {
-    if (!guarded.fault().isEmpty())
-        throw ESheetError(QStringLiteral("\"%1\" 已损坏：%2").arg(part, guarded.fault()));
     if (xml.hasError())
-        throw ESheetError(QStringLiteral("\"%1\" 已损坏：%2").arg(part, xml.errorString()));
+        throw ESheetError(QStringLiteral("\"%1\" 已损坏：%2")
+                              .arg(part, guarded.fault().isEmpty() ? xml.errorString() : guarded.fault()));
 }
 
 // "_x000D_" in a text of the file stands for the character it names.

@@ -22,11 +22,14 @@ XmlPartStream::XmlPartStream(const ZipArchive &zip, const QString &part)
 
 void XmlPartStream::check() const
 {
+    // The devices read ahead of the reader: what they found wrong further
+    // on matters only once the reader gets there, and finds the input cut.
+    if (!xml.hasError())
+        return;
     QString what = ZipArchive::fault(*m_entry);
     if (what.isEmpty())
         what = m_guard->fault();
-    if (what.isEmpty() && xml.hasError())
+    if (what.isEmpty())
         what = xml.errorString();
-    if (!what.isEmpty())
-        throw ESheetError(QStringLiteral("\"%1\" 已损坏：%2").arg(name, what));
+    throw ESheetError(QStringLiteral("\"%1\" 已损坏：%2").arg(name, what));
 }

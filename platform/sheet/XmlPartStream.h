@@ -20,8 +20,9 @@ public:
     const QString name;
     QXmlStreamReader xml;
 
-    // ESheetError naming the part and what is wrong with it, when anything
-    // is: a damaged entry, a limit passed, a malformed document.
+    // ESheetError naming the part and what is wrong with it, when the
+    // reader has met anything: a damaged entry, a limit passed, a malformed
+    // document.
     void check() const;
 
 private:

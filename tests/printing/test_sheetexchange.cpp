@@ -402,6 +402,7 @@ private slots:
         QTest::newRow("50 million shared strings") << QStringLiteral("strings") << error << 1;
         QTest::newRow("a cell of 200 MB") << QStringLiteral("bigcell") << error << 1;
         QTest::newRow("300,000 attributes on worksheet") << QStringLiteral("attributes") << error << 0;
+        QTest::newRow("nothing read after the stop") << QStringLiteral("afterstop") << done << 1;
     }
 
     void hostileWorkbooks()

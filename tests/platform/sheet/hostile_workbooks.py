@@ -66,6 +66,11 @@ elif kind == 'attributes':
     # 300,000 attributes on <worksheet>.
     xlsx(['<row r="2">%s%s</row>' % (inl('A2', '1'), inl('B2', '张三'))],
          root=''.join(' a%d="1"' % i for i in range(300000)))
+elif kind == 'afterstop':
+    # Row 3 ends the list import (column 2 blank); row 4 would hang a reader.
+    xlsx(['<row r="2">%s%s</row>' % (inl('A2', '1'), inl('B2', '张三')),
+          '<row r="3">%s</row>' % inl('A3', '2'),
+          '<row r="4"%s>%s</row>' % (''.join(' a%d="1"' % i for i in range(300000)), inl('B4', '李四'))])
 elif kind == 'odsgrid':
     # 1,048,575 rows of 16,384 cells, declared by one repeated row.
     ods('<table:table-row table:number-rows-repeated="1048575">%s</table:table-row>' % cell('王五', 16384))
