@@ -238,11 +238,13 @@ private slots:
 
     void hostileFiles()
     {
-        if (!LimitedChild::inChild())
-            return LimitedChild::runThisCase();
         QFETCH(QString, kind);
         QFETCH(int, megabytes);
         QFETCH(QString, error);
+        if (kind != QLatin1String("attributes") && LimitedChild::underSanitizer())
+            QSKIP("memory does not run out under a sanitizer");
+        if (!LimitedChild::inChild())
+            return LimitedChild::runThisCase();
         F::address(QVariant(), QStringLiteral("已有"), QStringLiteral("已有路"));
         const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<FDBS Version=\"1\"><Columns>"
                                 "<Column Name=\"id\" Type=\"integer\"/><Column Name=\"shname\" Type=\"text\"";

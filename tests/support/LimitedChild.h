@@ -27,6 +27,19 @@ inline bool inChild()
     return qEnvironmentVariableIsSet("ZELQON_LIMITED_CHILD");
 }
 
+// Under a sanitizer the process holds memory the sanitizer's way (shadow
+// memory, a quarantine of freed blocks) and takes several times the
+// processor time: memory is not bounded there, and time is bounded more
+// loosely. A case that needs memory to run out cannot run there.
+inline bool underSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 // Kilobytes of a line of /proc/self/status ("VmSize", "VmHWM").
 inline qint64 statusKb(const char *key)
 {
@@ -45,9 +58,13 @@ inline qint64 statusKb(const char *key)
 // process is killed.
 inline void limit(qint64 bytes, int cpuSeconds)
 {
-    const rlim_t space = rlim_t(statusKb("VmSize") * 1024 + bytes);
-    const struct rlimit as = {space, space};
-    QVERIFY(setrlimit(RLIMIT_AS, &as) == 0);
+    if (underSanitizer()) {
+        cpuSeconds *= 4;
+    } else {
+        const rlim_t space = rlim_t(statusKb("VmSize") * 1024 + bytes);
+        const struct rlimit as = {space, space};
+        QVERIFY(setrlimit(RLIMIT_AS, &as) == 0);
+    }
     struct rusage used;
     getrusage(RUSAGE_SELF, &used);
     const rlim_t cpu = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1 + cpuSeconds);
