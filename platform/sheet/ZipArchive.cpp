@@ -84,7 +84,7 @@ bool ZipArchive::contains(const QString &entry) const
     return zip_name_locate(m_zip, entry.toUtf8().constData(), 0) >= 0;
 }
 
-QByteArray ZipArchive::read(const QString &entry, qint64 limit) const
+zip_file_t *ZipArchive::open(const QString &entry, qint64 limit, qint64 &size) const
 {
     const QByteArray name = entry.toUtf8();
     zip_stat_t st;
@@ -96,35 +96,35 @@ QByteArray ZipArchive::read(const QString &entry, qint64 limit) const
     zip_file_t *file = zip_fopen(m_zip, name.constData(), 0);
     if (!file)
         throw ESheetError(QStringLiteral("无法读取 \"%1\"").arg(entry));
+    size = qint64(st.size);
+    return file;
+}
+
+QByteArray ZipArchive::read(const QString &entry, qint64 limit) const
+{
+    qint64 size = 0;
+    zip_file_t *file = open(entry, limit, size);
     QByteArray bytes;
-    bytes.resize(qsizetype(st.size));
+    bytes.resize(qsizetype(size));
     qint64 done = 0;
-    while (done < qint64(st.size)) {
-        const zip_int64_t n = zip_fread(file, bytes.data() + done, zip_uint64_t(st.size - done));
+    while (done < size) {
+        const zip_int64_t n = zip_fread(file, bytes.data() + done, zip_uint64_t(size - done));
         if (n <= 0)
             break;
         done += n;
     }
     // A damaged entry fails its checksum at the end of the read.
     const bool closedClean = zip_fclose(file) == 0;
-    if (done != qint64(st.size) || !closedClean)
+    if (done != size || !closedClean)
         throw ESheetError(QStringLiteral("\"%1\" 已损坏").arg(entry));
     return bytes;
 }
 
 std::unique_ptr<QIODevice> ZipArchive::stream(const QString &entry, qint64 limit) const
 {
-    const QByteArray name = entry.toUtf8();
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat(m_zip, name.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        throw ESheetError(QStringLiteral("文件中缺少 \"%1\"").arg(entry));
-    if (qint64(st.size) > limit)
-        throw ESheetError(QStringLiteral("\"%1\" 太大").arg(entry));
-    zip_file_t *file = zip_fopen(m_zip, name.constData(), 0);
-    if (!file)
-        throw ESheetError(QStringLiteral("无法读取 \"%1\"").arg(entry));
-    return std::make_unique<ZipEntryDevice>(file, qint64(st.size));
+    qint64 size = 0;
+    zip_file_t *file = open(entry, limit, size);
+    return std::make_unique<ZipEntryDevice>(file, size);
 }
 
 QString ZipArchive::fault(const QIODevice &stream)

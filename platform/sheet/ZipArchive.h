@@ -29,5 +29,9 @@ public:
     static QString fault(const QIODevice &stream);
 
 private:
+    // Opens an entry for reading, checked against 'limit'; its inflated
+    // size goes to 'size'. ESheetError when it is missing or too large.
+    struct zip_file *open(const QString &entry, qint64 limit, qint64 &size) const;
+
     struct zip *m_zip = nullptr;
 };
