@@ -49,3 +49,17 @@ private:
     mutable QStringList m_paramNames;   // found at the first look
     std::vector<QByteArray> m_texts;    // the bound texts, one buffer per parameter
 };
+
+// Resets a statement when it goes out of scope, so that a statement kept
+// for the next run never holds a table, also after an error.
+class ResetOnExit
+{
+public:
+    explicit ResetOnExit(SqlStatement &st) : m_st(st) {}
+    ~ResetOnExit() { m_st.reset(); }
+    ResetOnExit(const ResetOnExit &) = delete;
+    ResetOnExit &operator=(const ResetOnExit &) = delete;
+
+private:
+    SqlStatement &m_st;
+};

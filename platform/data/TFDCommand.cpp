@@ -19,7 +19,8 @@ void TFDCommand::Execute()
     if (!m_conn)
         throw EDatabaseError(QStringLiteral("命令没有连接"));
     std::lock_guard<std::recursive_mutex> lock(m_conn->mutex());
-    SqlStatement st(m_conn->handle(), CommandText.Text());
-    m_params.bindTo(st);
-    st.run();
+    const std::shared_ptr<SqlStatement> st = m_conn->statement(CommandText.Text());
+    ResetOnExit reset(*st);
+    m_params.bindTo(*st);
+    st->run();
 }

@@ -206,6 +206,7 @@ void TFDConnection::changeKey(const QString &path, const QString &oldKey, const 
     // The lock was held on the old file, which is gone now; the handle goes
     // with it and the new file is opened in its place.
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    dropStatements();
     sqlite3_close(m_db);
     m_db = nullptr;
     m_db = openKeyed(path, newKey);
@@ -338,6 +339,7 @@ void TFDConnection::Open()
         if (rekey)
             changeKey(path, key, newKey);
     } catch (const EDatabaseError &e) {
+        dropStatements();
         if (m_db)
             sqlite3_close(m_db);
         m_db = nullptr;
@@ -345,6 +347,7 @@ void TFDConnection::Open()
             m_changeError = e.message();
         throw;
     } catch (...) {
+        dropStatements();
         if (m_db)
             sqlite3_close(m_db);
         m_db = nullptr;
@@ -361,6 +364,7 @@ void TFDConnection::Close()
     if (!m_db)
         return;
     emit closing();
+    dropStatements();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
@@ -396,14 +400,50 @@ void TFDConnection::ExecSQL(const QString &sql)
     ExecSQL(sql, {});
 }
 
+static const size_t kKeptStatements = 16;
+
+std::shared_ptr<SqlStatement> TFDConnection::statement(const QString &sql)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    sqlite3 *db = handle();
+    for (auto it = m_kept.rbegin(); it != m_kept.rend(); ++it) {
+        if (it->sql != sql)
+            continue;
+        if (it->statement.use_count() > 1)
+            return std::make_shared<SqlStatement>(db, sql);   // in use: one of its own
+        Kept kept = std::move(*it);
+        m_kept.erase(std::next(it).base());
+        kept.statement->reset();
+        m_kept.push_back(std::move(kept));
+        return m_kept.back().statement;
+    }
+    auto st = std::make_shared<SqlStatement>(db, sql);
+    if (m_kept.size() >= kKeptStatements)
+        m_kept.erase(m_kept.begin());
+    m_kept.push_back({sql, st});
+    return st;
+}
+
+void TFDConnection::dropStatements()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_kept.clear();
+}
+
 void TFDConnection::ExecSQL(const QString &sql, const QVariantList &values)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    SqlStatement st(handle(), sql);
-    const int n = qMin(st.parameterCount(), int(values.size()));
-    for (int i = 0; i < n; ++i)
-        st.bind(i + 1, values.at(i));
-    st.run();
+    const std::shared_ptr<SqlStatement> st = statement(sql);
+    try {
+        const int n = qMin(st->parameterCount(), int(values.size()));
+        for (int i = 0; i < n; ++i)
+            st->bind(i + 1, values.at(i));
+        st->run();
+    } catch (...) {
+        st->reset();
+        throw;
+    }
+    st->reset();
 }
 
 void TFDConnection::StartTransaction()

@@ -5,8 +5,11 @@
 #include <QObject>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <vector>
 
+class SqlStatement;
 struct sqlite3;
 
 // The one database connection: an SQLCipher file opened with the parameter
@@ -71,6 +74,13 @@ public:
 
     // The raw handle, opening the connection first. Hold mutex() while using it.
     sqlite3 *handle();
+    // A prepared statement of the text, reset and unbound, opening the
+    // connection first. The last few texts stay prepared, so a command that
+    // runs the same statements once per row prepares them once. Hold
+    // mutex() while using it and reset it when done (a kept statement must
+    // not hold a table); a text whose statement is still in use gets one of
+    // its own. Statements go when the connection closes.
+    std::shared_ptr<SqlStatement> statement(const QString &sql);
     std::recursive_mutex &mutex() const { return m_mutex; }
 
 signals:
@@ -80,11 +90,17 @@ signals:
     void opened();
 
 private:
+    void dropStatements();
     sqlite3 *openKeyed(const QString &path, const QString &key) const;
     void changeKey(const QString &path, const QString &oldKey, const QString &newKey);
 
     mutable std::recursive_mutex m_mutex;
     sqlite3 *m_db = nullptr;
+    struct Kept {
+        QString sql;
+        std::shared_ptr<SqlStatement> statement;
+    };
+    std::vector<Kept> m_kept;   // the most recently used last
     // The lines asking for a new key have made the change; cleared when
     // the lines change.
     bool m_keyChanged = false;

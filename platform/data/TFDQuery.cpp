@@ -37,7 +37,6 @@ TFDQuery::TFDQuery(QObject *parent) : QObject(parent)
 TFDQuery::~TFDQuery()
 {
     SQL.setOnChange(nullptr);
-    dropPrepared();
     releasePiece();
 }
 
@@ -54,22 +53,8 @@ void TFDQuery::releasePiece()
     }
 }
 
-void TFDQuery::dropPrepared()
-{
-    if (!m_prepared)
-        return;
-    if (m_conn) {
-        std::lock_guard<std::recursive_mutex> lock(m_conn->mutex());
-        m_prepared.reset();
-    } else {
-        m_prepared.reset();
-    }
-    m_preparedText.clear();
-}
-
 void TFDQuery::connectionClosing()
 {
-    dropPrepared();
     Close();
 }
 
@@ -78,7 +63,6 @@ void TFDQuery::setConnection(TFDConnection *conn)
     if (m_conn == conn)
         return;
     Close();
-    dropPrepared();
     if (m_conn)
         disconnect(m_conn, nullptr, this, nullptr);
     m_conn = conn;
@@ -101,38 +85,58 @@ void TFDQuery::Open()
     std::lock_guard<std::recursive_mutex> lock(m_conn->mutex());
     sqlite3 *db = m_conn->handle();
     const QString text = SQL.Text();
-    SqlStatement st(db, text);
-    m_params.bindTo(st);
     QStringList names, origins, tables;
-    const int cols = st.columnCount();
-    for (int c = 0; c < cols; ++c) {
-        names << st.columnName(c);
-        origins << st.columnOrigin(c);
-        tables << st.columnTable(c);
-    }
+    auto readColumns = [&](const SqlStatement &st) {
+        const int cols = st.columnCount();
+        for (int c = 0; c < cols; ++c) {
+            names << st.columnName(c);
+            origins << st.columnOrigin(c);
+            tables << st.columnTable(c);
+        }
+    };
     TRowStore rows;
-    rows.reset(cols);
-    std::unique_ptr<SqlStatement> piece = pieceFor(db, st, text, names, origins, tables);
-    if (piece) {
-        // The first rows now, the rest on demand.
-        m_piece = std::move(piece);
-        m_after = std::numeric_limits<qlonglong>::min();
-        m_skip.clear();
-        m_sourceEof = false;
-        try {
-            SqlStatement top(db, m_upToSql);
-            m_upTo = top.step() ? top.value(0).toLongLong() : 0;
-            readPiece(rows, kFirstPiece, names);
-            if (m_sourceEof)
+    if (KeyedSelect::parse(text)) {
+        SqlStatement st(db, text);
+        m_params.bindTo(st);
+        readColumns(st);
+        rows.reset(names.size());
+        std::unique_ptr<SqlStatement> piece = pieceFor(db, st, text, names, origins, tables);
+        if (piece) {
+            // The first rows now, the rest on demand.
+            m_piece = std::move(piece);
+            m_after = std::numeric_limits<qlonglong>::min();
+            m_skip.clear();
+            m_sourceEof = false;
+            try {
+                SqlStatement top(db, m_upToSql);
+                m_upTo = top.step() ? top.value(0).toLongLong() : 0;
+                rows.reserveRows(kFirstPiece);
+                readPiece(rows, kFirstPiece, names);
+                if (m_sourceEof)
+                    m_piece.reset();
+            } catch (...) {
                 m_piece.reset();
-        } catch (...) {
-            m_piece.reset();
+                m_sourceEof = true;
+                throw;
+            }
+        } else {
+            while (st.step())
+                rows.appendFrom(st.raw());
             m_sourceEof = true;
-            throw;
         }
     } else {
-        while (st.step())
-            rows.appendFrom(st.raw());
+        // Read whole, on a statement kept for the next opening of the same
+        // text (a scalar read once per imported row). Its columns are taken
+        // after the first step, which prepares it anew when the tables
+        // changed since it was kept.
+        const std::shared_ptr<SqlStatement> st = m_conn->statement(text);
+        ResetOnExit reset(*st);
+        m_params.bindTo(*st);
+        bool more = st->step();
+        readColumns(*st);
+        rows.reset(names.size());
+        for (; more; more = st->step())
+            rows.appendFrom(st->raw());
         m_sourceEof = true;
     }
     emit beforeOpen();
@@ -254,6 +258,7 @@ int TFDQuery::fetch(int limit)
     m_fetching = true;
     TRowStore got;
     got.reset(FieldCount());
+    got.reserveRows(limit);
     try {
         std::lock_guard<std::recursive_mutex> lock(m_conn->mutex());
         readPiece(got, limit, m_names);
@@ -321,9 +326,20 @@ void TFDQuery::Close()
     m_rows.reset(0);
     m_buffer.clear();
     m_set.clear();
+    forgetStatements();
     m_row = -1;
     m_eof = m_bof = true;
     emit afterClose();
+}
+
+void TFDQuery::forgetStatements()
+{
+    m_insertColumns.clear();
+    m_insertSql = QString();
+    m_updateColumns.clear();
+    m_updateSql = QString();
+    m_refreshSql = QString();
+    m_refreshFields.clear();
 }
 
 void TFDQuery::ExecSQL(const QString &sql)
@@ -338,24 +354,12 @@ void TFDQuery::ExecSQL()
         throw EDatabaseError(QStringLiteral("查询没有连接"));
     Close();
     std::lock_guard<std::recursive_mutex> lock(m_conn->mutex());
-    sqlite3 *db = m_conn->handle();
     // The statement stays prepared for the next run of the same text, as
     // an import runs one insert per line.
-    const QString text = SQL.Text();
-    if (!m_prepared || m_preparedText != text) {
-        m_prepared.reset();
-        m_prepared = std::make_unique<SqlStatement>(db, text);
-        m_preparedText = text;
-    }
-    m_prepared->reset();
-    try {
-        m_params.bindTo(*m_prepared);
-        m_prepared->run();
-    } catch (...) {
-        m_prepared->reset();   // a kept statement never holds a table
-        throw;
-    }
-    m_prepared->reset();
+    const std::shared_ptr<SqlStatement> st = m_conn->statement(SQL.Text());
+    ResetOnExit reset(*st);
+    m_params.bindTo(*st);
+    st->run();
 }
 
 void TFDQuery::requireActive() const
@@ -577,24 +581,29 @@ int TFDQuery::idColumn() const
 // Reads the stored values of the row back, so defaults and the new Id show.
 void TFDQuery::refreshRow(int row, qlonglong rowid)
 {
-    const QString table = targetTable();
-    QStringList cols;
-    QList<int> fields;
-    for (int i = 0; i < m_origins.size(); ++i) {
-        if (!m_origins.at(i).isEmpty() && m_tables.at(i) == table) {
-            cols << quoted(m_origins.at(i));
-            fields << i;
+    if (m_refreshSql.isNull()) {
+        const QString table = targetTable();
+        QStringList cols;
+        m_refreshFields.clear();
+        for (int i = 0; i < m_origins.size(); ++i) {
+            if (!m_origins.at(i).isEmpty() && m_tables.at(i) == table) {
+                cols << quoted(m_origins.at(i));
+                m_refreshFields << i;
+            }
         }
+        m_refreshSql = cols.isEmpty() ? QLatin1String("")
+                                      : QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                            .arg(cols.join(QLatin1Char(',')), quoted(table));
     }
-    if (cols.isEmpty())
+    if (m_refreshSql.isEmpty())
         return;
-    SqlStatement st(m_conn->handle(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                          .arg(cols.join(QLatin1Char(',')), quoted(table)));
-    st.bind(1, rowid);
-    if (!st.step())
+    const std::shared_ptr<SqlStatement> st = m_conn->statement(m_refreshSql);
+    ResetOnExit reset(*st);
+    st->bind(1, rowid);
+    if (!st->step())
         return;
-    for (int k = 0; k < fields.size(); ++k)
-        m_rows.setValue(row, fields.at(k), st.value(k));
+    for (int k = 0; k < m_refreshFields.size(); ++k)
+        m_rows.setValue(row, m_refreshFields.at(k), st->value(k));
 }
 
 void TFDQuery::Post()
@@ -603,33 +612,38 @@ void TFDQuery::Post()
     if (m_state == dsBrowse)
         return;
     const QString table = targetTable();
-    QStringList cols;
-    QVariantList values;
-    for (int i = 0; i < FieldCount(); ++i) {
-        if (!m_set[size_t(i)])
-            continue;
-        const QString origin = m_origins.at(i).isEmpty() ? m_names.at(i) : m_origins.at(i);
-        cols << quoted(origin);
-        values << m_buffer[size_t(i)];
-    }
+    // The statement for the columns set is made once while they stay the same.
+    auto columnsSet = [&] {
+        QStringList cols;
+        for (int i = 0; i < FieldCount(); ++i)
+            if (m_set[size_t(i)])
+                cols << quoted(m_origins.at(i).isEmpty() ? m_names.at(i) : m_origins.at(i));
+        return cols;
+    };
     std::lock_guard<std::recursive_mutex> lock(m_conn->mutex());
     sqlite3 *db = m_conn->handle();
     qlonglong rowid = 0;
     if (m_state == dsInsert) {
-        QString sql;
-        if (cols.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table));
-        } else {
-            QStringList marks;
-            for (int i = 0; i < cols.size(); ++i)
-                marks << QStringLiteral("?");
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoted(table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        if (m_insertSql.isNull() || m_insertColumns != m_set) {
+            const QStringList cols = columnsSet();
+            if (cols.isEmpty()) {
+                m_insertSql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table));
+            } else {
+                QStringList marks;
+                for (int i = 0; i < cols.size(); ++i)
+                    marks << QStringLiteral("?");
+                m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(quoted(table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            }
+            m_insertColumns = m_set;
         }
-        SqlStatement st(db, sql);
-        for (int i = 0; i < values.size(); ++i)
-            st.bind(i + 1, values.at(i));
-        st.run();
+        const std::shared_ptr<SqlStatement> st = m_conn->statement(m_insertSql);
+        ResetOnExit reset(*st);
+        int k = 1;
+        for (int i = 0; i < FieldCount(); ++i)
+            if (m_set[size_t(i)])
+                st->bind(k++, m_buffer[size_t(i)]);
+        st->run();
         rowid = sqlite3_last_insert_rowid(db);
     } else {
         const int idc = idColumn();
@@ -637,18 +651,23 @@ void TFDQuery::Post()
             throw EDatabaseError(QStringLiteral("无法更新：结果中没有 Id 字段"));
         rowid = value(m_row, idc).toLongLong();
         const qlonglong oldId = rowid;
-        if (!cols.isEmpty()) {
-            QStringList sets;
-            for (const QString &c : cols)
-                sets << c + QStringLiteral("=?");
-            SqlStatement st(db, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                    .arg(quoted(table), sets.join(QLatin1Char(',')),
-                                         quoted(m_origins.at(idc))));
+        if (std::find(m_set.begin(), m_set.end(), true) != m_set.end()) {
+            if (m_updateSql.isNull() || m_updateColumns != m_set) {
+                QStringList sets;
+                for (const QString &c : columnsSet())
+                    sets << c + QStringLiteral("=?");
+                m_updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                  .arg(quoted(table), sets.join(QLatin1Char(',')), quoted(m_origins.at(idc)));
+                m_updateColumns = m_set;
+            }
+            const std::shared_ptr<SqlStatement> st = m_conn->statement(m_updateSql);
+            ResetOnExit reset(*st);
             int k = 1;
-            for (const QVariant &v : values)
-                st.bind(k++, v);
-            st.bind(k, oldId);
-            st.run();
+            for (int i = 0; i < FieldCount(); ++i)
+                if (m_set[size_t(i)])
+                    st->bind(k++, m_buffer[size_t(i)]);
+            st->bind(k, oldId);
+            st->run();
             if (m_set[size_t(idc)])
                 rowid = m_buffer[size_t(idc)].toLongLong();   // the row has a new Id
         }

@@ -133,7 +133,7 @@ private:
     QString targetTable() const;
     int idColumn() const;
     void refreshRow(int row, qlonglong rowid);
-    void dropPrepared();
+    void forgetStatements();
     void connectionClosing();
     std::unique_ptr<SqlStatement> pieceFor(sqlite3 *db, const SqlStatement &st, const QString &text,
                                            const QStringList &names, const QStringList &origins,
@@ -148,13 +148,19 @@ private:
 
     TFDConnection *m_conn = nullptr;
     TFDParams m_params;
-    std::unique_ptr<SqlStatement> m_prepared;   // the last statement ExecSQL ran
-    QString m_preparedText;
     State m_state = dsInactive;
     QStringList m_names;
     QStringList m_origins;   // the table column behind each field
     QStringList m_tables;
     TRowStore m_rows;
+    // The statements Post and the read-back after it run, made once for
+    // the columns set and kept while the query stays open.
+    std::vector<bool> m_insertColumns;
+    QString m_insertSql;
+    std::vector<bool> m_updateColumns;
+    QString m_updateSql;
+    QString m_refreshSql;
+    QList<int> m_refreshFields;
 
     // Reading on demand: the statement that reads the next piece, the row
     // ids read up to and the largest one when opened, the rows written

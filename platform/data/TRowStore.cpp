@@ -6,32 +6,63 @@
 void TRowStore::reset(int columns)
 {
     m_columns = columns;
+    m_shift = 6;
+    m_small = kMaxShift - m_shift + 1;
     m_cellBlocks.clear();
     m_cellCount = 0;
+    m_cellRoom = 0;
     m_byteBlocks.clear();
+    m_lastBytes = 0;
     m_free = nullptr;
     m_freeSize = 0;
 }
 
+void TRowStore::reserveRows(int rows)
+{
+    if (!m_cellBlocks.empty() || rows <= 0 || m_columns <= 0)
+        return;
+    const size_t cells = size_t(rows) * size_t(m_columns);
+    int shift = 6;
+    while (shift < kMaxShift && (size_t(1) << shift) < cells)
+        ++shift;
+    m_shift = shift;
+    m_small = kMaxShift - m_shift + 1;
+}
+
+size_t TRowStore::blockSize(size_t b) const
+{
+    if (b == 0)
+        return size_t(1) << m_shift;
+    if (b < size_t(m_small))
+        return size_t(1) << (m_shift + int(b) - 1);
+    return kCellBlock;
+}
+
 TRowStore::Cell &TRowStore::newCell()
 {
-    if (m_cellCount == m_cellBlocks.size() * kCellBlock)
-        m_cellBlocks.emplace_back(new Cell[kCellBlock]);
+    if (m_cellCount == m_cellRoom) {
+        const size_t size = blockSize(m_cellBlocks.size());
+        m_cellBlocks.emplace_back(new Cell[size]);
+        m_cellRoom += size;
+    }
     Cell &c = cell(m_cellCount++);
-    c = Cell();
+    c = nullCell();
     return c;
 }
 
 TRowStore::Cell TRowStore::bytesCell(Kind kind, const char *p, int n)
 {
-    Cell c;
+    Cell c = nullCell();
     c.kind = kind;
     c.size = quint32(n);
     if (n <= 0)
         return c;
     if (size_t(n) > m_freeSize) {
-        const size_t size = qMax(kByteBlock, size_t(n));
+        // Each byte block twice the last, up to the largest size.
+        const size_t grown = m_byteBlocks.empty() ? kFirstBytes : qMin(kByteBlock, m_lastBytes * 2);
+        const size_t size = qMax(grown, size_t(n));
         m_byteBlocks.emplace_back(new char[size]);
+        m_lastBytes = qMax(grown, m_lastBytes);
         m_free = m_byteBlocks.back().get();
         m_freeSize = size;
     }
@@ -125,7 +156,7 @@ QVariant TRowStore::value(int row, int column) const
 
 void TRowStore::setValue(int row, int column, const QVariant &v)
 {
-    Cell c;
+    Cell c = nullCell();
     c.kind = SqlStatement::storageClassOf(v);
     switch (c.kind) {
     case SqlStatement::Null:

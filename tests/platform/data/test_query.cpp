@@ -161,6 +161,42 @@ private slots:
         m_conn->ExecSQL(QStringLiteral("drop table t"));
     }
 
+    void reopenedQueriesSeeTheTableAsItIsNow()
+    {
+        // A result read whole keeps its statement prepared for the next
+        // opening of the same text; that opening shows the table's columns
+        // and rows as they are then, and a failed opening holds no table.
+        TFDQuery q;
+        q.setConnection(m_conn);
+        const QString text = QStringLiteral("select * from t where name <> :n order by name, Id");
+        auto open = [&] {
+            q.Close();
+            q.SQL.setText(text);
+            q.ParamByName(QStringLiteral("n")).setAsString(QStringLiteral("李四"));
+            q.Open();
+        };
+        open();
+        QCOMPARE(q.FieldCount(), 6);
+        QCOMPARE(q.RecordCount(), 2);
+        m_conn->ExecSQL(QStringLiteral("alter table t add column extra string(10) default 'x'"));
+        m_conn->ExecSQL(QStringLiteral("insert into t (name) values('王五')"));
+        open();
+        QCOMPARE(q.fieldNames().last(), QStringLiteral("extra"));
+        QCOMPARE(q.RecordCount(), 3);
+        QCOMPARE(q.value(2, 6).toString(), QStringLiteral("x"));
+        q.Close();
+        m_conn->ExecSQL(QStringLiteral("alter table t rename to old"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, open());
+        m_conn->ExecSQL(QStringLiteral("drop table old"));
+        // The same text on another file after the connection was closed.
+        TestDatabase::use(*m_conn, QStringLiteral("other.db"), QStringLiteral("k"));
+        m_conn->ExecSQL(QStringLiteral("create table t (Id integer primary key, name text)"));
+        m_conn->ExecSQL(QStringLiteral("insert into t values(7, '赵六')"));
+        open();
+        QCOMPARE(q.FieldCount(), 2);
+        QCOMPARE(q.value(0, 1).toString(), QStringLiteral("赵六"));
+    }
+
     void deleteLeavesTheCursorOnTheNextRow_data()
     {
         QTest::addColumn<int>("row");

@@ -6,3 +6,4 @@ zelqon_test(test_ansicodec SOURCES ${TEST_DIR}/test_ansicodec.cpp LIBS zelqon_da
 zelqon_test(test_inifile SOURCES ${TEST_DIR}/test_inifile.cpp LIBS zelqon_data)
 zelqon_test(test_storage SOURCES ${TEST_DIR}/test_storage.cpp LIBS zelqon_data)
 zelqon_test(test_transaction SOURCES ${TEST_DIR}/test_transaction.cpp LIBS zelqon_data)
+zelqon_test(test_rowstore SOURCES ${TEST_DIR}/test_rowstore.cpp LIBS zelqon_data)
