@@ -280,7 +280,7 @@ bool Tmaindy::eventFilter(QObject *watched, QEvent *event)
 void Tmaindy::buildRecipientTabs()
 {
     TabSheet2 = tabPage(PageControl1, QStringLiteral("收件人"), QStringLiteral("TabSheet2"));
-    CheckListBox1 = new QListWidget(TabSheet2);
+    CheckListBox1 = new TCheckListBox(TabSheet2);
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
     CheckListBox1->setFixedWidth(160);
     DBGrid1 = gridView(TabSheet2, QStringLiteral("DBGrid1"));
@@ -290,7 +290,7 @@ void Tmaindy::buildRecipientTabs()
     row2->addWidget(DBGrid1, 1);
 
     TabSheet3 = tabPage(PageControl1, QStringLiteral("发件人"), QStringLiteral("TabSheet3"));
-    CheckListBox2 = new QListWidget(TabSheet3);
+    CheckListBox2 = new TCheckListBox(TabSheet3);
     CheckListBox2->setObjectName(QStringLiteral("CheckListBox2"));
     CheckListBox2->setFixedWidth(160);
     DBGrid2 = gridView(TabSheet3, QStringLiteral("DBGrid2"));
@@ -826,21 +826,20 @@ void Tmaindy::loadNameLists()
     q->SQL.Clear();
     q->SQL.Add(QStringLiteral("select id,name,ty from kehu "));
     q->Open();
-    // Tens of thousands of names: one line each, so the lists never
-    // measure them one by one.
-    CheckListBox1->setUniformItemSizes(true);
-    CheckListBox2->setUniformItemSizes(true);
-    CheckListBox1->clear();
-    CheckListBox2->clear();
-    for (int r = 0; r < q->RecordCount(); ++r) {
+    q->FetchAll();
+    QStringList recipients;
+    QStringList others;
+    for (int r = 0; r < q->FetchedCount(); ++r) {
         const QVariant ty = q->value(r, 2);
         const bool recipient = !ty.isNull() && ty.typeId() != QMetaType::QString
                                && ty.typeId() != QMetaType::QByteArray && ty.toDouble() == 0;
-        auto *item = new QListWidgetItem(TField::textOf(q->value(r, 1)));
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-        (recipient ? CheckListBox1 : CheckListBox2)->addItem(item);
+        (recipient ? recipients : others) << TField::textOf(q->value(r, 1));
     }
+    // Tens of thousands of names: each list takes them in one insertion.
+    CheckListBox1->clear();
+    CheckListBox2->clear();
+    CheckListBox1->addItems(recipients);
+    CheckListBox2->addItems(others);
 }
 
 // Every address of every recipient contact into the batch grid.

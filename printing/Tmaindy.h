@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/TCheckListBox.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -77,12 +79,12 @@ public:
 
     // Tab "收件人"
     QWidget *TabSheet2;
-    QListWidget *CheckListBox1;
+    TCheckListBox *CheckListBox1;
     QTableView *DBGrid1;
 
     // Tab "发件人"
     QWidget *TabSheet3;
-    QListWidget *CheckListBox2;
+    TCheckListBox *CheckListBox2;
     QTableView *DBGrid2;
 
     // Tab "批量打印"

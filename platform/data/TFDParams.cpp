@@ -54,8 +54,20 @@ void TFDParams::parse(const QString &sql)
             p.Clear();
         return;
     }
+    // The names of the last few texts are remembered: a command that puts
+    // its two statements in turn, once per imported row, looks for them once.
+    const QStringList *names = nullptr;
+    for (const auto &known : m_known)
+        if (known.first == sql)
+            names = &known.second;
+    if (!names) {
+        if (m_known.size() >= 8)
+            m_known.erase(m_known.begin());
+        m_known.emplace_back(sql, namesIn(sql));
+        names = &m_known.back().second;
+    }
     m_params.clear();
-    for (const QString &n : namesIn(sql))
+    for (const QString &n : *names)
         m_params.emplace_back(n);
     m_parsed = sql;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QVariant>
+#include <QStringList>
+#include <utility>
 #include <vector>
 
 class SqlStatement;
@@ -50,4 +52,5 @@ public:
 private:
     std::vector<TFDParam> m_params;
     QString m_parsed;   // the text the names were found in
+    std::vector<std::pair<QString, QStringList>> m_known;   // texts and their names
 };
