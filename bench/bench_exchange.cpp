@@ -1,7 +1,9 @@
 // Exporting and importing 50,000 addresses through the address book, in
 // both formats, beside floors that do the same work the plainest way: the
 // export query stepped through the raw SQLCipher API and its values written
-// to a file as plain lines (the export floor), the same rows inserted by one
+// to a file as plain lines (the floor of the comma-separated export) or as
+// the same XML document through one QXmlStreamWriter into memory, written
+// out at once (the floor of the XML export), the same rows inserted by one
 // prepared statement in one transaction (the import floor). Peak memory is
 // measured in the run: the resident set's peak above its size when the
 // benchmark starts (Linux: the peak is reset through /proc/self/clear_refs).
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QXmlStreamWriter>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -175,6 +178,61 @@ static void BM_FloorExport(benchmark::State &state)
     state.counters["peak_MB"] = peak.aboveStart();
 }
 
+// The export query stepped, the same XML document as the export's written
+// by one QXmlStreamWriter into a text in memory (the column types from the
+// first row, every value as its text), then encoded and written at once.
+static void BM_FloorExportXML(benchmark::State &state)
+{
+    Raw raw(path("book.db"));
+    PeakMemory peak;
+    for (auto _ : state) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(raw.h,
+                           "select b.id,b.shname,b.gongsi,b.diqu,b.youbian, b.phone,b.tel, b.address,b.beizu "
+                           "from kehu a ,kehuaddress b where a.id=b.kehuid ",
+                           -1, &st, nullptr);
+        const int cols = sqlite3_column_count(st);
+        QString text;
+        QXmlStreamWriter w(&text);
+        w.setAutoFormatting(true);
+        w.setAutoFormattingIndent(1);
+        w.writeStartElement(QStringLiteral("FDBS"));
+        w.writeAttribute(QStringLiteral("Version"), QStringLiteral("1"));
+        bool more = sqlite3_step(st) == SQLITE_ROW;
+        w.writeStartElement(QStringLiteral("Columns"));
+        for (int c = 0; c < cols; ++c) {
+            w.writeEmptyElement(QStringLiteral("Column"));
+            w.writeAttribute(QStringLiteral("Name"), QString::fromUtf8(sqlite3_column_name(st, c)));
+            w.writeAttribute(QStringLiteral("Type"), sqlite3_column_type(st, c) == SQLITE_INTEGER
+                                                         ? QStringLiteral("integer")
+                                                         : QStringLiteral("text"));
+        }
+        w.writeEndElement();
+        w.writeStartElement(QStringLiteral("Rows"));
+        for (; more; more = sqlite3_step(st) == SQLITE_ROW) {
+            w.writeStartElement(QStringLiteral("Row"));
+            for (int c = 0; c < cols; ++c)
+                w.writeTextElement(QStringLiteral("V"),
+                                   QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                                     sqlite3_column_bytes(st, c)));
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+        w.writeEndElement();
+        w.writeEndDocument();
+        sqlite3_finalize(st);
+        QFile out(path("floor.XML"));
+        out.open(QIODevice::WriteOnly);
+        out.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+        out.write(text.toUtf8());
+    }
+    state.counters["peak_MB"] = peak.aboveStart();
+    // The same document as the export's.
+    QFile a(path("floor.XML")), b(path("out.XML"));
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll())
+        state.SkipWithError("the floor wrote another document");
+}
+
 // The addresses inserted with their ids by one statement in one transaction.
 static void BM_FloorImport(benchmark::State &state)
 {
@@ -209,6 +267,7 @@ static void BM_FloorImport(benchmark::State &state)
 
 BENCHMARK(BM_Export)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FloorExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FloorExportXML)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Import)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FloorImport)->Unit(benchmark::kMillisecond)->Iterations(3);
 

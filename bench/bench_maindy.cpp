@@ -121,7 +121,15 @@ static void BM_ListTabFirstScreen(benchmark::State &state)
     raw.setConnection(&conn());
     QTableView view;
     TDBGridLink link(&view, &raw);
+    // The floor's grid as large as the list's grid is when its tab shows
+    // (before the tab was first shown the grid has no size of its own yet).
+    maindy->setActiveTab(maindy->TabSheet1);
+    clickTab(maindy->ts1);
+    QCoreApplication::processEvents();
     view.resize(maindy->dbgrdh1->size());
+    if (view.width() < 600 || view.height() < 200)
+        state.SkipWithError("the list's grid has no size");
+    state.counters["grid_px"] = double(view.width()) * view.height();
     timeAgainstFloor(
         state,
         [&] {
@@ -171,6 +179,7 @@ static void BM_Save(benchmark::State &state, ScriptedDialogs *dialogs)
 {
     TFDConnection other;
     TestDatabase::use(other, QDir::current().filePath(QStringLiteral("Zelqon.db")), QStringLiteral("840729"));
+    other.ExecSQL(QStringLiteral("drop table if exists floorlist"));
     QString create = QStringLiteral("create table floorlist (Id integer PRIMARY KEY AUTOINCREMENT");
     for (const char *c : kColumns)
         create += QStringLiteral(", [%1] string(100)").arg(QString::fromUtf8(c));

@@ -6,6 +6,7 @@
 #include "platform/data/XmlGuardDevice.h"
 
 #include <QIODevice>
+#include <QStringEncoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -112,6 +113,42 @@ bool unescaped(const QString &s, QString &out)
     return true;
 }
 
+// The writer's many small pieces gather in a text that goes to the device
+// in large blocks, encoded once per block, so the file is not written (nor
+// a buffer grown) piece by piece. Every write to the device is checked.
+class BlockOut
+{
+public:
+    explicit BlockOut(QIODevice &out) : m_out(out) { m_text.reserve(kBlock + kBlock / 4); }
+    QString *text() { return &m_text; }
+    // Writes the gathered text once a block is full.
+    void pass()
+    {
+        if (m_text.size() >= kBlock)
+            flush();
+    }
+    bool flush()
+    {
+        if (!m_text.isEmpty()) {
+            m_bytes.resize(m_utf8.requiredSpace(m_text.size()));
+            const char *end = m_utf8.appendToBuffer(m_bytes.data(), m_text);
+            const qint64 n = end - m_bytes.constData();
+            if (m_ok && m_out.write(m_bytes.constData(), n) != n)
+                m_ok = false;
+            m_text.resize(0);   // keeps its room for the next block
+        }
+        return m_ok;
+    }
+
+private:
+    static constexpr qsizetype kBlock = 1 << 16;
+    QIODevice &m_out;
+    QString m_text;
+    QByteArray m_bytes;
+    QStringEncoder m_utf8{QStringEncoder::Utf8};
+    bool m_ok = true;
+};
+
 } // namespace
 
 bool TFDStanStorageXML::Save(TFDQuery &query, QIODevice &out)
@@ -135,8 +172,11 @@ bool TFDStanStorageXML::Save(TFDQuery &query, QIODevice &out)
 
     // The declaration as the format has it (the writer's own says "UTF-8");
     // the writer's line breaks follow it.
-    out.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
-    QXmlStreamWriter w(&out);
+    static const char declaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+    if (out.write(declaration, qint64(sizeof declaration - 1)) != qint64(sizeof declaration - 1))
+        return false;
+    BlockOut block(out);
+    QXmlStreamWriter w(block.text());
     w.setAutoFormatting(true);
     w.setAutoFormattingIndent(1);
     w.writeStartElement(QStringLiteral("FDBS"));
@@ -186,11 +226,12 @@ bool TFDStanStorageXML::Save(TFDQuery &query, QIODevice &out)
             w.writeEndElement();
         }
         w.writeEndElement();
+        block.pass();
     }
     w.writeEndElement();
     w.writeEndElement();
     w.writeEndDocument();
-    return !w.hasError();
+    return block.flush() && !w.hasError();
 }
 
 namespace {

@@ -215,6 +215,7 @@ private slots:
         QTest::addColumn<int>("extraRows");
         QTest::addColumn<int>("limit");
         QTest::newRow("half-way") << 200 << 8192;
+        QTest::newRow("in an early one of many blocks") << 3000 << 8192;
         QTest::newRow("in the last buffer") << 0 << 256;
     }
     void failingSaveKeepsTheOldFile()
