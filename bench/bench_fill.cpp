@@ -29,6 +29,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
@@ -39,7 +40,6 @@ static const int kAddresses = 100000;
 static const int kListRows = 100000;
 static const int kHistoryRows = 1000000;
 static const int kPicked = 1000;
-static const int kRuns = 7;
 
 static TFDConnection &conn()
 {
@@ -95,23 +95,37 @@ static void makeDatabase(const QString &file)
 static double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Times 'work' kRuns times, 'prepare' run untimed before each.
-static double timeIt(const std::function<void()> &prepare, const std::function<void()> &work)
+// Per iteration: 'prepare' and 'prepareFloor' untimed, 'floor' and 'command'
+// each timed; the command's time is the iteration's time.
+static void timeAgainstFloor(benchmark::State &state, const std::function<void()> &prepareFloor,
+                             const std::function<void()> &floor, const std::function<void()> &prepare,
+                             const std::function<void()> &command)
 {
-    std::vector<double> ms;
-    for (int r = 0; r < kRuns; ++r) {
-        if (prepare)
-            prepare();
+    std::vector<double> floors, times, ratios;
+    for (auto _ : state) {
+        if (prepareFloor)
+            prepareFloor();
         QElapsedTimer t;
         t.start();
-        work();
+        floor();
+        const double f = t.nsecsElapsed() / 1e6;
+        if (prepare)
+            prepare();
+        t.restart();
+        command();
         QCoreApplication::processEvents();
-        ms.push_back(t.nsecsElapsed() / 1e6);
+        const double c = t.nsecsElapsed() / 1e6;
+        state.SetIterationTime(c / 1e3);
+        floors.push_back(f);
+        times.push_back(c);
+        ratios.push_back(c / f);
     }
-    return median(ms);
+    state.counters["median_ms"] = median(times);
+    state.counters["floor_ms"] = median(floors);
+    state.counters["ratio"] = median(ratios);
 }
 
 // Raw statements on the connection's own handle.
@@ -144,10 +158,126 @@ static long rawScan(const QString &sql, const QStringList &texts = {})
     return n;
 }
 
-static void report(const char *what, double ours, double floor)
+// Entering "收件人": both name lists filled. Floor: the contacts read.
+static void BM_EnterRecipients(benchmark::State &state)
 {
-    std::printf("%-44s %8.1f ms   floor %8.1f ms   ratio %6.2f\n", what, ours, floor, ours / floor);
+    timeAgainstFloor(
+        state, nullptr, [] { rawScan(QStringLiteral("select id,name,ty from kehu ")); },
+        [] { maindy->setActiveTab(maindy->TabSheet1); },
+        [] { maindy->PageControl1->setCurrentWidget(maindy->TabSheet2); });
+    if (maindy->CheckListBox1->count() + maindy->CheckListBox2->count() != kContacts)
+        state.SkipWithError("name lists incomplete");
 }
+BENCHMARK(BM_EnterRecipients)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// "选中" of 1,000 addresses on "批量打印", spread over the grid. Floor: the
+// same rows inserted by one prepared statement in one transaction, and the
+// list read anew.
+static void BM_Pick(benchmark::State &state)
+{
+    maindy->setActiveTab(maindy->TabSheet1);
+    maindy->PageControl1->setCurrentWidget(maindy->TabSheet4);
+    const int batchRows = shuju->FDQuery6->RecordCount();
+    auto pick = [batchRows] {
+        rawExec("delete from a3 where Id > 100000");
+        maindy->setActiveTab(maindy->TabSheet4);
+        QItemSelection sel;
+        const int step = batchRows / kPicked;
+        for (int i = 0; i < kPicked; ++i) {
+            const QModelIndex idx = maindy->DBGridEh1->model()->index(i * step, 2);
+            sel.select(idx, idx);
+        }
+        maindy->DBGridEh1->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect
+                                                             | QItemSelectionModel::Rows);
+    };
+    auto floor = [] {
+        std::lock_guard<std::recursive_mutex> lock(conn().mutex());
+        sqlite3 *h = conn().handle();
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h, "insert into a3 (收件人姓名, 收件人邮编, 收件人单位, 收件人地区,收件人手机,收件人电话,收件人地址) "
+                              "values(?,?,?,?,?,?,?)", -1, &st, nullptr);
+        for (int i = 0; i < kPicked; ++i) {
+            const QByteArray v = QStringLiteral("张三%1").arg(i).toUtf8();
+            for (int k = 1; k <= 7; ++k)
+                sqlite3_bind_text(st, k, v.constData(), int(v.size()), SQLITE_STATIC);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        rawScan(QStringLiteral("select * from a3"));   // the list shown anew
+    };
+    timeAgainstFloor(
+        state, [] { rawExec("delete from a3 where Id > 100000"); }, floor, pick, [] { maindy->xuanzhongExecute(); });
+    if (maindy->PageControl1->currentWidget() != maindy->ts1)
+        state.SkipWithError("the pick did not turn to the list");
+    rawExec("delete from a3 where Id > 100000");
+}
+BENCHMARK(BM_Pick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The sender written into every row of the 100,000-row list. Floor: the
+// same update as one plain statement, and the list read anew.
+static void BM_Sender(benchmark::State &state)
+{
+    maindy->setActiveTab(maindy->TabSheet1);
+    maindy->PageControl1->setCurrentWidget(maindy->TabSheet3);
+    maindy->CheckListBox2->setCurrentRow(0);
+    maindy->CheckListBox2Click();
+    timeAgainstFloor(
+        state, nullptr,
+        [] {
+            rawScan(QStringLiteral("update a3 set 寄件人姓名=?,寄件人邮编=?,寄件人单位=?,寄件人地区=?,寄件人手机=?,"
+                                   "寄件人电话=?,寄件人地址=?"),
+                    {"张三1", "100000", "示例商贸有限公司", "北京", "13800000001", "010-12341", "北京市东城区示例路1号"});
+            rawScan(QStringLiteral("select * from a3"));
+        },
+        [] { maindy->setActiveTab(maindy->TabSheet3); }, [] { maindy->fajianrenExecute(); });
+}
+BENCHMARK(BM_Sender)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// "清空" of the 100,000-row list into the history. Floor: the same copy and
+// delete as two plain statements in one transaction.
+static void BM_Clear(benchmark::State &state)
+{
+    auto restore = [] {
+        rawExec("delete from dayinlog where Id > 1000000");
+        rawExec("delete from a3");
+        fillList();
+        maindy->setActiveTab(maindy->ts1);
+    };
+    timeAgainstFloor(
+        state, restore,
+        [] {
+            rawExec("BEGIN");
+            rawExec("insert into dayinlog select null,收件人姓名, 收件人邮编, 收件人单位, 收件人地区,收件人手机,收件人电话,"
+                    "收件人地址,寄件人姓名, 寄件人邮编, 寄件人单位, 寄件人地区,寄件人手机,寄件人电话,寄件人地址 ,"
+                    "datetime('now','localtime') from a3");
+            rawExec("delete from a3");
+            rawExec("COMMIT");
+        },
+        restore, [] { maindy->btn9Click(); });
+    restore();
+}
+BENCHMARK(BM_Clear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A history search over 1,000,000 rows. Floor: the same condition as one
+// plain statement, every row found read.
+static void BM_HistorySearch(benchmark::State &state)
+{
+    maindy->edt2->setText(QStringLiteral("收件人99999"));
+    timeAgainstFloor(
+        state, nullptr,
+        [] {
+            rawScan(QStringLiteral("select * from dayinlog where shname like '%'||?1||'%' or address like '%'||?1||'%' "
+                                   "or shname1 like '%'||?1||'%' or address1 like '%'||?1||'%'"),
+                    {QStringLiteral("收件人99999")});
+        },
+        nullptr, [] { maindy->btn2Click(); });
+    if (shuju->FDQuery9->RecordCount() != 11)
+        state.SkipWithError("wrong rows found");
+}
+BENCHMARK(BM_HistorySearch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
@@ -169,102 +299,9 @@ int main(int argc, char **argv)
             maindy->TreeView1->setCurrentItem(*it);
     if (maindy->TreeUtil->getSelNodeIndex() != 3)
         std::fprintf(stderr, "template not selected\n");
-    std::printf("%d contacts, %d addresses, list of %d rows, history of %d rows; median of %d runs\n\n",
-                kContacts, kAddresses, kListRows, kHistoryRows, kRuns);
-
-    // Entering "收件人": both name lists filled.
-    const double enter = timeIt([] { maindy->setActiveTab(maindy->TabSheet1); },
-                                [] { maindy->PageControl1->setCurrentWidget(maindy->TabSheet2); });
-    const double enterFloor = timeIt(nullptr, [] { rawScan(QStringLiteral("select id,name,ty from kehu ")); });
-    if (maindy->CheckListBox1->count() + maindy->CheckListBox2->count() != kContacts)
-        std::fprintf(stderr, "name lists incomplete\n");
-    report("entering \"收件人\" (50,000 names)", enter, enterFloor);
-
-    // "选中" of 1,000 addresses on "批量打印", spread over the grid.
-    maindy->setActiveTab(maindy->TabSheet1);
-    maindy->PageControl1->setCurrentWidget(maindy->TabSheet4);
-    const int batchRows = shuju->FDQuery6->RecordCount();
-    auto pick = [batchRows] {
-        rawExec("delete from a3 where Id > 100000");
-        maindy->setActiveTab(maindy->TabSheet4);
-        QItemSelection sel;
-        const int step = batchRows / kPicked;
-        for (int i = 0; i < kPicked; ++i) {
-            const QModelIndex idx = maindy->DBGridEh1->model()->index(i * step, 2);
-            sel.select(idx, idx);
-        }
-        maindy->DBGridEh1->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect
-                                                             | QItemSelectionModel::Rows);
-    };
-    const double picked = timeIt(pick, [] { maindy->xuanzhongExecute(); });
-    const double pickedFloor = timeIt([] { rawExec("delete from a3 where Id > 100000"); }, [] {
-        std::lock_guard<std::recursive_mutex> lock(conn().mutex());
-        sqlite3 *h = conn().handle();
-        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(h, "insert into a3 (收件人姓名, 收件人邮编, 收件人单位, 收件人地区,收件人手机,收件人电话,收件人地址) "
-                              "values(?,?,?,?,?,?,?)", -1, &st, nullptr);
-        for (int i = 0; i < kPicked; ++i) {
-            const QByteArray v = QStringLiteral("张三%1").arg(i).toUtf8();
-            for (int k = 1; k <= 7; ++k)
-                sqlite3_bind_text(st, k, v.constData(), int(v.size()), SQLITE_STATIC);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        rawScan(QStringLiteral("select * from a3"));   // the list shown anew
-    });
-    if (maindy->PageControl1->currentWidget() != maindy->ts1)
-        std::fprintf(stderr, "the pick did not turn to the list\n");
-    report("\"选中\" of 1,000 addresses (list shown anew)", picked, pickedFloor);
-    rawExec("delete from a3 where Id > 100000");
-
-    // The sender written into every row of the 100,000-row list.
-    maindy->setActiveTab(maindy->TabSheet1);
-    maindy->PageControl1->setCurrentWidget(maindy->TabSheet3);
-    maindy->CheckListBox2->setCurrentRow(0);
-    maindy->CheckListBox2Click();
-    const double sender = timeIt([] { maindy->setActiveTab(maindy->TabSheet3); },
-                                 [] { maindy->fajianrenExecute(); });
-    const double senderFloor = timeIt(nullptr, [] {
-        rawScan(QStringLiteral("update a3 set 寄件人姓名=?,寄件人邮编=?,寄件人单位=?,寄件人地区=?,寄件人手机=?,"
-                               "寄件人电话=?,寄件人地址=?"),
-                {"张三1", "100000", "示例商贸有限公司", "北京", "13800000001", "010-12341", "北京市东城区示例路1号"});
-        rawScan(QStringLiteral("select * from a3"));
-    });
-    report("sender into 100,000 rows (list shown anew)", sender, senderFloor);
-
-    // "清空" of the 100,000-row list into the history.
-    auto restore = [] {
-        rawExec("delete from dayinlog where Id > 1000000");
-        rawExec("delete from a3");
-        fillList();
-        maindy->setActiveTab(maindy->ts1);
-    };
-    const double cleared = timeIt(restore, [] { maindy->btn9Click(); });
-    const double clearedFloor = timeIt(restore, [] {
-        rawExec("BEGIN");
-        rawExec("insert into dayinlog select null,收件人姓名, 收件人邮编, 收件人单位, 收件人地区,收件人手机,收件人电话,"
-                "收件人地址,寄件人姓名, 寄件人邮编, 寄件人单位, 寄件人地区,寄件人手机,寄件人电话,寄件人地址 ,"
-                "datetime('now','localtime') from a3");
-        rawExec("delete from a3");
-        rawExec("COMMIT");
-    });
-    report("\"清空\" of 100,000 rows", cleared, clearedFloor);
-    restore();
-
-    // A history search over 1,000,000 rows.
-    maindy->edt2->setText(QStringLiteral("收件人99999"));
-    const double searched = timeIt(nullptr, [] { maindy->btn2Click(); });
-    const double searchedFloor = timeIt(nullptr, [] {
-        rawScan(QStringLiteral("select * from dayinlog where shname like '%'||?1||'%' or address like '%'||?1||'%' "
-                               "or shname1 like '%'||?1||'%' or address1 like '%'||?1||'%'"),
-                {QStringLiteral("收件人99999")});
-    });
-    report("history \"查询\" over 1,000,000 rows", searched, searchedFloor);
-    std::printf("(found %d rows)\n", shuju->FDQuery9->RecordCount());
-
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     for (const auto &shown : dialogs.shown)
         if (shown.kind == QLatin1String("error"))
             std::fprintf(stderr, "error shown: %s\n", qPrintable(shown.text));
