@@ -22,7 +22,7 @@
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QListWidget>
+
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>

@@ -37,7 +37,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
@@ -302,8 +301,8 @@ void Tmaindy::buildRecipientTabs()
     DataSource1 = new TDBGridLink(DBGrid1, shuju->FDQuery4);
     DataSource2 = new TDBGridLink(DBGrid2, shuju->FDQuery5);
 
-    Guard::connect(CheckListBox1, &QListWidget::itemClicked, this, &Tmaindy::CheckListBox1Click);
-    Guard::connect(CheckListBox2, &QListWidget::itemClicked, this, &Tmaindy::CheckListBox2Click);
+    Guard::connect(CheckListBox1, &QAbstractItemView::clicked, this, &Tmaindy::CheckListBox1Click);
+    Guard::connect(CheckListBox2, &QAbstractItemView::clicked, this, &Tmaindy::CheckListBox2Click);
     Guard::connect(DBGrid1, &QTableView::doubleClicked, this, &Tmaindy::chuansjExecute);
     Guard::connect(DBGrid2, &QTableView::doubleClicked, this, &Tmaindy::fajianrenExecute);
 }
@@ -836,10 +835,8 @@ void Tmaindy::loadNameLists()
         (recipient ? recipients : others) << TField::textOf(q->value(r, 1));
     }
     // Tens of thousands of names: each list takes them in one insertion.
-    CheckListBox1->clear();
-    CheckListBox2->clear();
-    CheckListBox1->addItems(recipients);
-    CheckListBox2->addItems(others);
+    CheckListBox1->setItems(recipients);
+    CheckListBox2->setItems(others);
 }
 
 // Every address of every recipient contact into the batch grid.
@@ -854,16 +851,15 @@ void Tmaindy::loadBatchAddresses()
 }
 
 // The addresses of every contact that bears the name selected in 'names'.
-void Tmaindy::loadContactAddresses(QListWidget *names, TDBGridLink *grid, bool senders)
+void Tmaindy::loadContactAddresses(TCheckListBox *names, TDBGridLink *grid, bool senders)
 {
-    const QListWidgetItem *item = names->currentItem();
-    if (!item)
+    if (names->currentRow() < 0)
         return;
     TFDQuery *q = grid == DataSource1 ? shuju->FDQuery4 : shuju->FDQuery5;
     q->Close();
     q->SQL.Clear();
     q->SQL.Add(kAddressQuery + QStringLiteral(" and a.name =:name  "));
-    q->ParamByName(QStringLiteral("name")).setAsString(item->text());
+    q->ParamByName(QStringLiteral("name")).setAsString(names->currentText());
     q->Open();
     setAddressColumns(grid, senders);
 }

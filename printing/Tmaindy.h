@@ -16,7 +16,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -212,7 +211,7 @@ public:
     // addresses of the contacts that bear the name clicked in a name list.
     void loadNameLists();
     void loadBatchAddresses();
-    void loadContactAddresses(QListWidget *names, TDBGridLink *grid, bool senders);
+    void loadContactAddresses(TCheckListBox *names, TDBGridLink *grid, bool senders);
 
     // Entry panel and list maintenance
     void duquanjianExecute();

@@ -18,6 +18,25 @@ static const int kFirstPiece = 100;
 // Rows read each time the cursor or a grid needs more.
 static const int kPiece = 1000;
 
+namespace {
+
+// Holds the engine's own (recursive) lock of the handle over a run of
+// calls: each call of the run then finds it held by its thread and need not
+// take it again, where reading a row would take it once per column.
+class EngineLock
+{
+public:
+    explicit EngineLock(sqlite3 *db) : m_mutex(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(m_mutex); }
+    ~EngineLock() { sqlite3_mutex_leave(m_mutex); }
+    EngineLock(const EngineLock &) = delete;
+    EngineLock &operator=(const EngineLock &) = delete;
+
+private:
+    sqlite3_mutex *m_mutex;
+};
+
+} // namespace
+
 static QString quoted(const QString &identifier)
 {
     QString s = identifier;
@@ -120,6 +139,7 @@ void TFDQuery::Open()
                 throw;
             }
         } else {
+            EngineLock engine(db);
             while (st.step())
                 rows.appendFrom(st.raw());
             m_sourceEof = true;
@@ -132,6 +152,7 @@ void TFDQuery::Open()
         const std::shared_ptr<SqlStatement> st = m_conn->statement(text);
         ResetOnExit reset(*st);
         m_params.bindTo(*st);
+        EngineLock engine(db);
         bool more = st->step();
         readColumns(*st);
         rows.reset(names.size());
@@ -211,6 +232,7 @@ void TFDQuery::readPiece(TRowStore &into, int limit, const QStringList &names)
 {
     SqlStatement &st = *m_piece;
     const int after = st.parameterCount() - 2;
+    EngineLock engine(m_conn->handle());
     try {
         do {
             st.rewind();

@@ -18,7 +18,6 @@
 #include "support/TestDatabase.h"
 #include "support/TreeClick.h"
 
-#include <QListWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -93,11 +92,15 @@ struct FillWindow {
     }
 
     // The user clicks the item with this text in a name list.
-    static void clickName(QListWidget *list, const QString &name, int nth = 0)
+    static void clickName(TCheckListBox *list, const QString &name, int nth = 0)
     {
-        const auto items = list->findItems(name, Qt::MatchExactly);
-        QVERIFY(items.size() > nth);
-        const QRect r = list->visualItemRect(items.at(nth));
+        QList<int> rows;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->itemText(i) == name)
+                rows << i;
+        QVERIFY(rows.size() > nth);
+        list->scrollTo(list->model()->index(rows.at(nth), 0));
+        const QRect r = list->itemRect(rows.at(nth));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
     }
 
@@ -128,13 +131,7 @@ struct FillWindow {
         return out;
     }
 
-    static QStringList items(QListWidget *list)
-    {
-        QStringList out;
-        for (int i = 0; i < list->count(); ++i)
-            out << list->item(i)->text();
-        return out;
-    }
+    static QStringList items(TCheckListBox *list) { return list->items(); }
 
     QStringList errors() const
     {

@@ -213,7 +213,7 @@ private slots:
         FillWindow::run(&Tmaindy::fajianrenExecute);
         // No name selected.
         shuju->FDQuery4->Close();
-        maindy->CheckListBox1->setCurrentItem(nullptr);
+        maindy->CheckListBox1->setCurrentRow(-1);
         FillWindow::run(&Tmaindy::CheckListBox1Click);
         QVERIFY(!shuju->FDQuery4->Active());
         QCOMPARE(count(w.conn(), kTable), 0);
