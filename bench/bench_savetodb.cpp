@@ -1,7 +1,9 @@
 // Importing 10,000 address lines with SaveToDB against the same file work
 // and the same inserts in one hand-written transaction through the raw
-// SQLCipher API. A small timed harness: each side runs on a fresh database,
-// nine times; the medians and their ratio are printed.
+// SQLCipher API, each on a fresh database, both in every iteration; the
+// counters are the medians of both and of their ratio. Run under
+// QT_QPA_PLATFORM=offscreen, e.g.
+//   bench_savetodb --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "core/Schema.h"
 #include "core/Tlogin.h"
 #include "core/Tshuju.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <sqlite3.h>
 #include <vector>
@@ -118,8 +121,35 @@ static double viaRawApi(const QString &db, const QString &csv)
 static double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return v.empty() ? 0 : v[v.size() / 2];
 }
+
+struct Files {
+    QTemporaryDir dir;
+    QString db = dir.filePath("Zelqon.db");
+    QString csv = dir.filePath("addresses.csv");
+    Files() { writeCsv(csv); }
+};
+
+static void BM_SaveToDB(benchmark::State &state)
+{
+    static Files files;
+    std::vector<double> ours, raw, ratios;
+    for (auto _ : state) {
+        freshDatabase(files.db);
+        const double a = viaSaveToDB(files.db, files.csv);
+        freshDatabase(files.db);
+        const double b = viaRawApi(files.db, files.csv);
+        state.SetIterationTime(a / 1e3);
+        ours.push_back(a);
+        raw.push_back(b);
+        ratios.push_back(a / b);
+    }
+    state.counters["median_ms"] = median(ours);
+    state.counters["floor_ms"] = median(raw);
+    state.counters["ratio"] = median(ratios);
+}
+BENCHMARK(BM_SaveToDB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 int main(int argc, char **argv)
 {
@@ -127,27 +157,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     initResources();
-    QTemporaryDir dir;
-    const QString db = dir.filePath("Zelqon.db");
-    const QString csv = dir.filePath("addresses.csv");
-    writeCsv(csv);
     login = new Tlogin;
     shuju = new Tshuju;
-
-    std::vector<double> ours, raw;
-    for (int run = 0; run < 9; ++run) {
-        freshDatabase(db);
-        ours.push_back(viaSaveToDB(db, csv));
-        freshDatabase(db);
-        raw.push_back(viaRawApi(db, csv));
-    }
-    const double a = median(ours);
-    const double b = median(raw);
-    const double amin = *std::min_element(ours.begin(), ours.end());
-    const double bmin = *std::min_element(raw.begin(), raw.end());
-    std::printf("SaveToDB, %d lines:            %8.1f ms median, %8.1f ms best of 9\n", kLines, a, amin);
-    std::printf("file work + raw transaction:    %8.1f ms median, %8.1f ms best of 9\n", b, bmin);
-    std::printf("ratio SaveToDB / raw:           %8.2f median, %8.2f best\n", a / b, amin / bmin);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     delete shuju;
     delete login;
     return 0;

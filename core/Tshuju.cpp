@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <new>
 #include <optional>
+#include <vector>
 
 Tshuju *shuju = nullptr;
 
@@ -152,10 +153,13 @@ void Tshuju::Query2CSV(TFDQuery *Query, const QString &AFile)
 // (codes 1 to 32) at its two ends, so a blank inside a value stays in it.
 // A comma at the very end of the line adds an empty last item; an empty
 // line gives no item.
-QStringList Tshuju::CommaItems(QStringView line)
+// The items of a line as CommaItems gives them, each a view into the line,
+// or, for a quoted item with doubled quotes inside, into a text of 'made'.
+static void commaItemViews(QStringView line, QList<QStringView> &items, std::vector<QString> &made)
 {
-    QStringList items;
-    items.reserve(10);
+    items.clear();
+    made.clear();
+    made.reserve(size_t(line.size()));   // the views into it never move
     const qsizetype n = line.size();
     auto white = [&](qsizetype i) { return i < n && line.at(i).unicode() >= 1 && line.at(i).unicode() <= 32; };
     qsizetype i = 0;
@@ -163,21 +167,34 @@ QStringList Tshuju::CommaItems(QStringView line)
         ++i;
     while (i < n) {
         if (line.at(i) == QLatin1Char('"')) {
-            QString item;
             ++i;
+            const qsizetype start = i;
+            QString unquoted;
+            bool doubled = false;
             while (i < n) {
                 if (line.at(i) == QLatin1Char('"')) {
                     if (i + 1 < n && line.at(i + 1) == QLatin1Char('"')) {
-                        item += QLatin1Char('"');
+                        if (!doubled)
+                            unquoted = line.mid(start, i - start).toString();
+                        doubled = true;
+                        unquoted += QLatin1Char('"');
                         i += 2;
                         continue;
                     }
-                    ++i;
                     break;
                 }
-                item += line.at(i++);
+                if (doubled)
+                    unquoted += line.at(i);
+                ++i;
             }
-            items << item;
+            if (doubled) {
+                made.push_back(unquoted);
+                items << QStringView(made.back());
+            } else {
+                items << line.mid(start, i - start);
+            }
+            if (i < n)
+                ++i;   // the closing quote
         } else {
             const qsizetype start = i;
             while (i < n && line.at(i) != QLatin1Char(','))
@@ -185,18 +202,29 @@ QStringList Tshuju::CommaItems(QStringView line)
             qsizetype end = i;
             while (end > start && line.at(end - 1).unicode() >= 1 && line.at(end - 1).unicode() <= 32)
                 --end;
-            items << line.mid(start, end - start).toString();
+            items << line.mid(start, end - start);
         }
         while (white(i))
             ++i;
         if (i < n && line.at(i) == QLatin1Char(',')) {
             if (i == n - 1)
-                items << QString();
+                items << QStringView();
             ++i;
             while (white(i))
                 ++i;
         }
     }
+}
+
+QStringList Tshuju::CommaItems(QStringView line)
+{
+    QList<QStringView> views;
+    std::vector<QString> made;
+    commaItemViews(line, views, made);
+    QStringList items;
+    items.reserve(views.size());
+    for (const QStringView &v : views)
+        items << v.toString();
     return items;
 }
 
@@ -242,14 +270,28 @@ bool Tshuju::SaveToDB(TFDQuery *Query, const QString &AFile)
         std::optional<TransactionGuard> tx;
         if (conn)
             tx.emplace(conn, TransactionGuard::KeepRowsBefore);
+        // The items are bound as texts over the file's own characters, not
+        // copies: each is read only while its line is inserted, and the
+        // values go before the text they lie in does, however the import ends.
+        struct ClearValues {
+            TFDQuery *query;
+            ~ClearValues()
+            {
+                for (int i = 0; i < query->Params().Count(); ++i)
+                    query->Params()[i].Clear();
+            }
+        } clearValues{Query};
+        QList<QStringView> items;
+        std::vector<QString> made;
         try {
             for (qsizetype l = 1; l < lines.size(); ++l) {
-                const QStringList items = CommaItems(lines.at(l));
                 const auto line = [&] {
                     Query->Close();
                     Query->SQL.setText(insert);
+                    commaItemViews(lines.at(l), items, made);
                     for (qsizetype i = 0; i + 1 < items.size(); ++i)
-                        Query->Params()[int(i)].setAsString(items.at(i));
+                        Query->Params()[int(i)].setAsString(
+                            QString::fromRawData(items.at(i).data(), items.at(i).size()));
                     Query->ExecSQL();
                 };
                 if (tx)

@@ -248,6 +248,9 @@ private slots:
                                                      << false << QStringList{row2};
         QTest::newRow("quoted item with a comma") << head + "\"Wang, \"\"Wu\"\"\",c,d,1,2,3,e,f,\r\n" << true
                                                    << QStringList{QStringLiteral("Wang, \"Wu\"|c|d|1|2|3|e|f")};
+        QTest::newRow("quoted items, plain and with quotes inside")
+            << head + "\"Li, Si\",\"a\"\"b\",\"c\"\"d\"\"\",1,2,3,e,f,\r\n" << true
+            << QStringList{QStringLiteral("Li, Si|a\"b|c\"d\"|1|2|3|e|f")};
         QTest::newRow("blank inside a value kept") << head + "\xD5\xC5 \xC8\xFD,c\td,  d ,1,2,3,e f,\t,\r\n" << true
                                                     << QStringList{QStringLiteral("张 三|c\td|d|1|2|3|e f|")};
         QTest::newRow("empty items") << head + ",,,,,,,,\r\n" << true << QStringList{QStringLiteral("|||||||")};
