@@ -9,9 +9,12 @@
 //                                the template, open its list, "打印快递单",
 //                                print every waybill through the preview's
 //                                print dialog into DIR/print.pdf
-//   bench_dayin floor DIR        open the keyed database, read the list and
-//                                draw the same texts at the same boxes
-//                                straight onto a QPdfWriter (DIR/floor.pdf)
+//   bench_dayin floor DIR        open the keyed database, decode the
+//                                template's picture (the program shows it,
+//                                so holds it decoded while it prints), read
+//                                the list and draw the same texts at the same
+//                                boxes straight onto a QPdfWriter
+//                                (DIR/floor.pdf)
 //   bench_dayin export DIR       the report engine alone: the same report built
 //                                by the program's rule, prepared and exported
 //                                (DIR/export.pdf)
@@ -218,6 +221,9 @@ int floorRun(const QString &dir)
     TFDQuery boxes, list;
     boxes.setConnection(&conn);
     list.setConnection(&conn);
+    boxes.Open(QStringLiteral("select pic from kuaidpic where KID=%1").arg(kTemplate));
+    const QImage picture = QImage::fromData(boxes.value(0, 0).toByteArray(), "JPG");
+    boxes.Close();
     boxes.Open(QStringLiteral("select biaoti,top,left,heigh,widt from kuaidican where KID=%1").arg(kTemplate));
     QList<QRectF> rects;
     QList<int> cols;
@@ -249,8 +255,8 @@ int floorRun(const QString &dir)
         }
     }
     p.end();
-    std::printf("floor: %d waybills in %.0f ms from the database's open\n", list.RecordCount(),
-                sinceOpen().nsecsElapsed() / 1e6);
+    std::printf("floor: %d waybills in %.0f ms from the database's open, beside a %dx%d picture\n",
+                list.RecordCount(), sinceOpen().nsecsElapsed() / 1e6, picture.width(), picture.height());
     return 0;
 }
 
