@@ -434,16 +434,11 @@ void TFDConnection::ExecSQL(const QString &sql, const QVariantList &values)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const std::shared_ptr<SqlStatement> st = statement(sql);
-    try {
-        const int n = qMin(st->parameterCount(), int(values.size()));
-        for (int i = 0; i < n; ++i)
-            st->bind(i + 1, values.at(i));
-        st->run();
-    } catch (...) {
-        st->reset();
-        throw;
-    }
-    st->reset();
+    ResetOnExit reset(*st);
+    const int n = qMin(st->parameterCount(), int(values.size()));
+    for (int i = 0; i < n; ++i)
+        st->bind(i + 1, values.at(i));
+    st->run();
 }
 
 void TFDConnection::StartTransaction()
