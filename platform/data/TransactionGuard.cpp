@@ -87,7 +87,10 @@ void TransactionGuard::undo()
 
 void TransactionGuard::beginRow()
 {
-    m_rowSavepoint = nextSavepoint("row");
+    // One name for every row of this guard (each row's savepoint is gone
+    // before the next begins), so its statements are prepared once.
+    if (m_rowSavepoint.isEmpty())
+        m_rowSavepoint = nextSavepoint("row");
     m_conn->ExecSQL(QStringLiteral("SAVEPOINT ") + m_rowSavepoint);
 }
 
