@@ -396,13 +396,20 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("box");
         QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("name");   // of the first row imported
         const QString done = QStringLiteral("box:警告:") + kImportDone;
         const QString error = QStringLiteral("box:提示信息:") + kImportError;
-        QTest::newRow("6,000 rows with a cell in XFD") << QStringLiteral("xfd") << done << 0;
-        QTest::newRow("50 million shared strings") << QStringLiteral("strings") << error << 1;
-        QTest::newRow("a cell of 200 MB") << QStringLiteral("bigcell") << error << 1;
-        QTest::newRow("300,000 attributes on worksheet") << QStringLiteral("attributes") << error << 0;
-        QTest::newRow("nothing read after the stop") << QStringLiteral("afterstop") << done << 1;
+        const QString first = QStringLiteral("张三");
+        QTest::newRow("6,000 rows with a cell in XFD") << QStringLiteral("xfd") << done << 0 << first;
+        QTest::newRow("50 million shared strings") << QStringLiteral("strings") << error << 1 << first;
+        QTest::newRow("a cell of 200 MB") << QStringLiteral("bigcell") << error << 1 << first;
+        QTest::newRow("300,000 attributes on worksheet") << QStringLiteral("attributes") << error << 0 << first;
+        QTest::newRow("nothing read after the stop") << QStringLiteral("afterstop") << done << 1 << first;
+        // Every declared row holds values, so every one is imported.
+        QTest::newRow("one repeated row of 2 cells") << QStringLiteral("odsrows") << done << 1048575
+                                                     << QStringLiteral("王五");
+        QTest::newRow("1,048,575 rows of 16,384 repeated cells") << QStringLiteral("odsgrid") << done << 1048575
+                                                                 << QStringLiteral("王五");
     }
 
     void hostileWorkbooks()
@@ -412,9 +419,11 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, box);
         QFETCH(int, rows);
+        QFETCH(QString, name);
         Run run;
         makeList(1, {QStringLiteral("收件人姓名"), QStringLiteral("收件人手机")});
-        const QString file = run.dir.file(kind + QStringLiteral(".xlsx"));
+        const QString file = run.dir.file(kind + (kind.startsWith(QLatin1String("ods")) ? QStringLiteral(".ods")
+                                                                                      : QStringLiteral(".xlsx")));
         QVERIFY(makeHostile(kind, file));
         QVERIFY(run.select(1));
         run.dialogs.answerFile(file);
@@ -428,7 +437,7 @@ private slots:
         QCOMPARE(run.boxes().mid(1), QStringList{box});
         QCOMPARE(scalar(QStringLiteral("select count(*) from a1")).toInt(), rows);
         if (rows > 0)
-            QCOMPARE(scalar(QStringLiteral("select [收件人姓名] from a1")).toString(), QStringLiteral("张三"));
+            QCOMPARE(scalar(QStringLiteral("select [收件人姓名] from a1")).toString(), name);
         QVERIFY(!conn().InTransaction());
     }
 
