@@ -1447,6 +1447,10 @@ void Tmaindy::daorudizhiExecute()
                 const QString address = Rtl::Trim(sheet->cellText(row, 8));
 
                 // 2.2 The contact, its new Id, its address: all or nothing.
+                // The contact is the row's only write before its address, so
+                // a failing address takes it back by its Id, without a
+                // savepoint per row (whose journal the engine encrypts page
+                // by page); when even that fails, nothing of the import stays.
                 tx.row([&] {
                     cmd->CommandText.Clear();
                     cmd->CommandText.Add(QStringLiteral(" INSERT INTO kehu( ty,name ) VALUES ( 0,:name) "));
@@ -1471,8 +1475,17 @@ void Tmaindy::daorudizhiExecute()
                     cmd->ParamByName(QStringLiteral("phone")).setAsString(mobile);
                     cmd->ParamByName(QStringLiteral("tel")).setAsString(telephone);
                     cmd->ParamByName(QStringLiteral("address")).setAsString(address);
-                    cmd->Execute();
-                });
+                    try {
+                        cmd->Execute();
+                    } catch (...) {
+                        try {
+                            login->FDConnection1->ExecSQL(QStringLiteral("delete from kehu where Id = ?"), {id});
+                        } catch (...) {
+                            tx.rollback();
+                        }
+                        throw;
+                    }
+                }, TransactionGuard::OneStatement);
 
                 // 2.3
                 ++row;
