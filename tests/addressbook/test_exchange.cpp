@@ -3,6 +3,7 @@
 #include "platform/data/AnsiCodec.h"
 #include "support/FileBytes.h"
 #include "support/LimitedChild.h"
+#include "support/NumberLikeTexts.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -346,9 +347,7 @@ private slots:
     // in the book, in both exports and through both imports.
     void textKeepsItsCharacters_data()
     {
-        QTest::addColumn<QString>("v");
-        for (const char *v : {"010020", "01012345678", "0", "1e3", "13800138000"})
-            QTest::newRow(v) << QString::fromLatin1(v);
+        addNumberLikeRows("v");
     }
 
     void textKeepsItsCharacters()

@@ -13,6 +13,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempWorkDir.h"
 #include "support/TestDatabase.h"
+#include "support/NumberLikeTexts.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -96,9 +97,7 @@ private slots:
     // characters written into it, however much they look like a number.
     void textColumnsKeepTheirCharacters_data()
     {
-        QTest::addColumn<QString>("value");
-        for (const char *v : {"010020", "01012345678", "0", "1e3", "13800138000"})
-            QTest::newRow(v) << QString::fromLatin1(v);
+        addNumberLikeRows("value");
     }
 
     void textColumnsKeepTheirCharacters()

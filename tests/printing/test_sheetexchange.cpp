@@ -13,6 +13,7 @@
 #include "support/TempWorkDir.h"
 #include "support/TestDatabase.h"
 #include "support/TreeClick.h"
+#include "support/NumberLikeTexts.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -296,9 +297,7 @@ private slots:
     // is, and the workbook comes back into a list unchanged.
     void valueKeepsItsCharactersThroughTheWorkbook_data()
     {
-        QTest::addColumn<QString>("v");
-        for (const char *v : {"010020", "01012345678", "0", "1e3", "13800138000"})
-            QTest::newRow(v) << QString::fromLatin1(v);
+        addNumberLikeRows("v");
     }
 
     void valueKeepsItsCharactersThroughTheWorkbook()

@@ -9,6 +9,7 @@
 #include "support/FormPicture.h"
 #include "support/PdfWords.h"
 #include "support/TreeFillWait.h"
+#include "support/NumberLikeTexts.h"
 
 #include <QLineEdit>
 #include <QPrinter>
@@ -30,9 +31,7 @@ class TestTextRoundTrip : public QObject
 private slots:
     void roadKeepsTheCharacters_data()
     {
-        QTest::addColumn<QString>("v");
-        for (const char *v : {"010020", "01012345678", "0", "1e3", "13800138000"})
-            QTest::newRow(v) << QString::fromLatin1(v);
+        addNumberLikeRows("v");
     }
 
     void roadKeepsTheCharacters()
