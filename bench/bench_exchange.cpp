@@ -148,6 +148,16 @@ static void BM_Import(benchmark::State &state)
 
 struct Raw : RawDatabase {
     explicit Raw(const QString &file) : RawDatabase(file, kKey) {}
+    // The export's own query, prepared on the raw connection.
+    sqlite3_stmt *exportQuery()
+    {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h,
+                           "select b.id,b.shname,b.gongsi,b.diqu,b.youbian, b.phone,b.tel, b.address,b.beizu "
+                           "from kehu a ,kehuaddress b where a.id=b.kehuid ",
+                           -1, &st, nullptr);
+        return st;
+    }
 };
 
 // The export query stepped, every value written as text on a line.
@@ -156,11 +166,7 @@ static void BM_FloorExport(benchmark::State &state)
     Raw raw(path("book.db"));
     PeakMemory peak;
     for (auto _ : state) {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(raw.h,
-                           "select b.id,b.shname,b.gongsi,b.diqu,b.youbian, b.phone,b.tel, b.address,b.beizu "
-                           "from kehu a ,kehuaddress b where a.id=b.kehuid ",
-                           -1, &st, nullptr);
+        sqlite3_stmt *st = raw.exportQuery();
         QFile out(path("floor.out"));
         out.open(QIODevice::WriteOnly);
         QByteArray line;
@@ -186,11 +192,7 @@ static void BM_FloorExportXML(benchmark::State &state)
     Raw raw(path("book.db"));
     PeakMemory peak;
     for (auto _ : state) {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(raw.h,
-                           "select b.id,b.shname,b.gongsi,b.diqu,b.youbian, b.phone,b.tel, b.address,b.beizu "
-                           "from kehu a ,kehuaddress b where a.id=b.kehuid ",
-                           -1, &st, nullptr);
+        sqlite3_stmt *st = raw.exportQuery();
         const int cols = sqlite3_column_count(st);
         QString text;
         QXmlStreamWriter w(&text);

@@ -18,6 +18,8 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 
+#include "PairedTimes.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
@@ -92,19 +94,13 @@ static void makeDatabase(const QString &file)
     conn().Commit();
 }
 
-static double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // Per iteration: 'prepare' and 'prepareFloor' untimed, 'floor' and 'command'
 // each timed; the command's time is the iteration's time.
 static void timeAgainstFloor(benchmark::State &state, const std::function<void()> &prepareFloor,
                              const std::function<void()> &floor, const std::function<void()> &prepare,
                              const std::function<void()> &command)
 {
-    std::vector<double> floors, times, ratios;
+    PairedTimes paired;
     for (auto _ : state) {
         if (prepareFloor)
             prepareFloor();
@@ -119,13 +115,9 @@ static void timeAgainstFloor(benchmark::State &state, const std::function<void()
         QCoreApplication::processEvents();
         const double c = t.nsecsElapsed() / 1e6;
         state.SetIterationTime(c / 1e3);
-        floors.push_back(f);
-        times.push_back(c);
-        ratios.push_back(c / f);
+        paired.add(c, f);
     }
-    state.counters["median_ms"] = median(times);
-    state.counters["floor_ms"] = median(floors);
-    state.counters["ratio"] = median(ratios);
+    paired.report(state);
 }
 
 // Raw statements on the connection's own handle.

@@ -20,6 +20,8 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 
+#include "PairedTimes.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -78,18 +80,12 @@ static void setUp(QTemporaryDir &dir, ScriptedDialogs &)
             maindy->TreeView1->setCurrentItem(*it);
 }
 
-static double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // Runs 'floor' and 'command' once per iteration; the command's time is the
 // iteration's time.
 static void timeAgainstFloor(benchmark::State &state, const std::function<void()> &floor,
                              const std::function<void()> &command)
 {
-    std::vector<double> floors, times, ratios;
+    PairedTimes paired;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -99,13 +95,9 @@ static void timeAgainstFloor(benchmark::State &state, const std::function<void()
         command();
         const double c = t.nsecsElapsed() / 1e6;
         state.SetIterationTime(c / 1e3);
-        floors.push_back(f);
-        times.push_back(c);
-        ratios.push_back(c / f);
+        paired.add(c, f);
     }
-    state.counters["median_ms"] = median(times);
-    state.counters["floor_ms"] = median(floors);
-    state.counters["ratio"] = median(ratios);
+    paired.report(state);
 }
 
 static void clickTab(QWidget *tab)

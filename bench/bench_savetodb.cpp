@@ -13,6 +13,8 @@
 #include "resources/Resources.h"
 #include "support/TestDatabase.h"
 
+#include "PairedTimes.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -118,12 +120,6 @@ static double viaRawApi(const QString &db, const QString &csv)
     return ms;
 }
 
-static double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 struct Files {
     QTemporaryDir dir;
     QString db = dir.filePath("Zelqon.db");
@@ -134,20 +130,16 @@ struct Files {
 static void BM_SaveToDB(benchmark::State &state)
 {
     static Files files;
-    std::vector<double> ours, raw, ratios;
+    PairedTimes paired;
     for (auto _ : state) {
         freshDatabase(files.db);
         const double a = viaSaveToDB(files.db, files.csv);
         freshDatabase(files.db);
         const double b = viaRawApi(files.db, files.csv);
         state.SetIterationTime(a / 1e3);
-        ours.push_back(a);
-        raw.push_back(b);
-        ratios.push_back(a / b);
+        paired.add(a, b);
     }
-    state.counters["median_ms"] = median(ours);
-    state.counters["floor_ms"] = median(raw);
-    state.counters["ratio"] = median(ratios);
+    paired.report(state);
 }
 BENCHMARK(BM_SaveToDB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
