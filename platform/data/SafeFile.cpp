@@ -24,13 +24,57 @@ QByteArray native(const QString &name)
 
 QString cause()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return causeOf(errno);
 }
 
 // Links within links are followed this far; a loop ends here too.
 const int kMaxLinks = 40;
 
 } // namespace
+
+QString causeOf(int error, bool reading)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("磁盘空间不足");
+    case EACCES:
+    case EPERM:
+        return reading ? QStringLiteral("没有读取权限") : QStringLiteral("没有写入权限");
+    case EROFS:
+        return QStringLiteral("没有写入权限，磁盘只读");
+    case EIO:
+        return QStringLiteral("读写错误");
+    case EFBIG:
+        return QStringLiteral("文件超过允许的大小");
+    case ENOENT:
+        return QStringLiteral("文件或文件夹不存在");
+    case EISDIR:
+        return QStringLiteral("这是一个文件夹");
+    case ENOTDIR:
+        return QStringLiteral("路径中的一项不是文件夹");
+    case EEXIST:
+        return QStringLiteral("文件已经存在");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("文件正在被使用");
+    case EXDEV:
+        return QStringLiteral("不能移到另一个磁盘");
+    case ENAMETOOLONG:
+        return QStringLiteral("文件名太长");
+    case ELOOP:
+        return QStringLiteral("链接层次太多");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("打开的文件太多");
+    case ENOMEM:
+        return QStringLiteral("内存不足");
+    case 0:
+        return QStringLiteral("原因不明");
+    default:
+        return QStringLiteral("系统错误 %1").arg(error);
+    }
+}
 
 QString resolved(const QString &name)
 {
@@ -65,7 +109,12 @@ QString tempBeside(const QString &target, Work work)
     return target + QStringLiteral(".copy");
 }
 
-void createLike(const QString &temp, const QString &model)
+namespace {
+
+// Creates 'temp' empty and exclusively like 'model' (see createLike) and
+// gives it open for writing; -1 with errno set when that fails, and then
+// no file is left.
+int createdLike(const QString &temp, const QString &model)
 {
     struct stat st {};
     const bool like = !model.isEmpty() && ::stat(native(model).constData(), &st) == 0;
@@ -73,22 +122,27 @@ void createLike(const QString &temp, const QString &model)
     // Created with at most the model's permissions (the umask may take some
     // away), then given exactly those, before anything is written into it.
     const int fd = ::open(native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 || !like)
+        return fd;
+    // Only root may give the file away; anyone else keeps it as made.
+    if ((::fchown(fd, st.st_uid, st.st_gid) != 0 && errno != EPERM) || ::fchmod(fd, mode) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(native(temp).constData());
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+void createLike(const QString &temp, const QString &model)
+{
+    const int fd = createdLike(temp, model);
     if (fd < 0)
         throw EFileError(QStringLiteral("无法创建文件 \"%1\"：%2").arg(temp, cause()));
-    bool ok = true;
-    if (like) {
-        // Only root may give the file away; anyone else keeps it as made.
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0 && errno != EPERM)
-            ok = false;
-        if (ok && ::fchmod(fd, mode) != 0)
-            ok = false;
-    }
-    const QString why = ok ? QString() : cause();
     ::close(fd);
-    if (!ok) {
-        ::unlink(native(temp).constData());
-        throw EFileError(QStringLiteral("无法设置文件 \"%1\" 的权限：%2").arg(temp, why));
-    }
 }
 
 void flush(const QString &file)
@@ -158,35 +212,83 @@ void removeLeftovers(const QString &target)
     }
 }
 
-void copyOver(const QString &source, const QString &target, const QString &modeOf)
+namespace {
+
+// Writes all of 'size' bytes; false with errno set when the file takes
+// fewer (a full disk gives a short write first, then ENOSPC).
+bool writeAll(int fd, const char *data, ssize_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+QString copyBeside(const QString &source, const QString &target, const QString &modeOf)
 {
     const QString dest = resolved(target);
     const QString tmp = tempBeside(dest, Work::Copy);
+    // The user knows the files by the names given, not by the temporary one.
+    const auto failed = [&](const char *what, const QString &file, bool reading) {
+        const int error = errno;
+        return EFileError(QStringLiteral("%1 %2（%3）").arg(QString::fromUtf8(what), file, causeOf(error, reading)));
+    };
+    const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw failed("无法读取", source, true);
+    int out = -1;
     try {
-        QFile in(source);
-        if (!in.open(QIODevice::ReadOnly))
-            throw EFileError(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
         removeTemp(tmp);
-        const QString model = !modeOf.isEmpty() ? modeOf : QFile::exists(dest) ? dest : source;
-        createLike(tmp, model);
-        QFile out(tmp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly))
-            throw EFileError(QStringLiteral("无法写入 %1（%2）").arg(tmp, out.errorString()));
-        QByteArray chunk;
-        while (!in.atEnd()) {
-            chunk = in.read(1 << 20);
-            if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+        struct stat st {};
+        const QString model = !modeOf.isEmpty() ? modeOf : ::stat(native(dest).constData(), &st) == 0 ? dest : source;
+        out = createdLike(tmp, model);
+        if (out < 0)
+            throw failed("无法写入", target, false);
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t n = ::read(in, chunk.data(), size_t(chunk.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw failed("无法读取", source, true);
+            if (n == 0)
                 break;
-            if (out.write(chunk) != chunk.size())
-                throw EFileError(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
+            if (!writeAll(out, chunk.constData(), n))
+                throw failed("无法写入", target, false);
         }
-        if (in.error() != QFileDevice::NoError)
-            throw EFileError(QStringLiteral("无法读取 %1（%2）").arg(source, in.errorString()));
-        if (!out.flush())
-            throw EFileError(QStringLiteral("无法写入 %1（%2）").arg(target, out.errorString()));
-        out.close();
-        flush(tmp);
-        moveInto(tmp, dest, true);
+        if (::fsync(out) != 0)
+            throw failed("无法写入", target, false);
+        const int rc = ::close(out);
+        out = -1;
+        if (rc != 0)
+            throw failed("无法写入", target, false);
+    } catch (const EFileError &) {
+        if (out >= 0)
+            ::close(out);
+        ::close(in);
+        removeTemp(tmp);
+        throw;
+    }
+    ::close(in);
+    return tmp;
+}
+
+void copyOver(const QString &source, const QString &target, const QString &modeOf)
+{
+    const QString tmp = copyBeside(source, target, modeOf);
+    try {
+        moveInto(tmp, resolved(target), true);
     } catch (const EFileError &) {
         removeTemp(tmp);
         throw;

@@ -44,6 +44,18 @@ void removeTemp(const QString &temp);
 // file it links to). Quiet, like removeTemp.
 void removeLeftovers(const QString &target);
 
+// The cause of a failed file operation in the user's words, from the
+// error number the system gave ("磁盘空间不足", "没有写入权限", ...).
+// 'reading' tells a refused read from a refused write.
+QString causeOf(int error, bool reading = false);
+
+// Copies 'source' into the temporary file beside 'target' (followed
+// through links), with the permissions of 'modeOf', or when that is empty
+// of the target (of the source for a new target), flushed, and gives the
+// temporary file's name; the target is not touched. A failure leaves no
+// temporary file and raises EFileError naming the file and the cause.
+QString copyBeside(const QString &source, const QString &target, const QString &modeOf = QString());
+
 // Copies 'source' over 'target' (followed through links): the copy is
 // written into a temporary file beside the target, with the permissions of
 // 'modeOf', or when that is empty of the target (of the source for a new
