@@ -22,6 +22,15 @@ QStringList tableStatements()
     };
 }
 
+QStringList tableNames()
+{
+    QStringList names;
+    const QString head = QStringLiteral("CREATE TABLE ");
+    for (const QString &sql : tableStatements())
+        names << sql.mid(head.size()).section(QLatin1Char(' '), 0, 0);
+    return names;
+}
+
 void create(TFDConnection &conn)
 {
     for (const QString &sql : tableStatements())

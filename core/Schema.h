@@ -9,6 +9,8 @@ namespace Schema {
 
 // The creation statements, exactly as executed, in creation order.
 QStringList tableStatements();
+// The names of the seven tables, in creation order.
+QStringList tableNames();
 // Runs the seven creations and the first-start inserts, each on its own.
 void create(TFDConnection &conn);
 

@@ -1,6 +1,7 @@
 #include "printing/Tmaindy.h"
 
 #include "addressbook/Tkehuweihu.h"
+#include "core/DatabaseBackup.h"
 #include "core/PrintList.h"
 #include "core/TemplatePicture.h"
 #include "core/TemplateStore.h"
@@ -12,8 +13,6 @@
 #include "designer/Tsheji.h"
 #include "platform/data/EDatabaseError.h"
 #include "platform/data/Rtl.h"
-#include "platform/data/SafeFile.h"
-#include "platform/data/EFileError.h"
 #include "platform/data/TFDCommand.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDGridModel.h"
@@ -52,7 +51,6 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <mutex>
 
 Tmaindy *maindy = nullptr;
 
@@ -1589,49 +1587,16 @@ void Tmaindy::ComboBox4Change()
     shuju->SetIniFile(QStringLiteral("打印"), QStringLiteral("针打"), Rtl::Trim(ComboBox4->currentText()));
 }
 
-// Copies 'source' over 'target' the safe way. False with the reason in 'why'.
-static bool copyOver(const QString &source, const QString &target, QString &why)
-{
-    try {
-        SafeFile::copyOver(source, target);
-    } catch (const EFileError &e) {
-        why = e.message();
-        return false;
-    }
-    return true;
-}
-
-static const char *const kDatabaseFile = "Zelqon.db";
-static const char *const kBackupFile = "Zelqon.bak";
-
-// Copies the database to the backup file. The connection holds a read
-// transaction while it copies, so that no writer, of this program or
-// another, commits in the middle: the copy is one whole state of the
-// database.
+// Copies the database to the backup file, as one whole state of it.
 void Tmaindy::beifenExecute()
 {
-    TFDConnection *conn = login->FDConnection1;
+    // 1.
     QString why;
-    bool copied = false;
-    {
-        std::lock_guard<std::recursive_mutex> lock(conn->mutex());
-        if (conn->InTransaction()) {
-            ShowMessage(QStringLiteral("数据正在写入，请稍后再备份。"));
-            return;
-        }
-        try {
-            conn->WhileReading([&] {
-                copied = copyOver(QString::fromLatin1(kDatabaseFile), QString::fromLatin1(kBackupFile), why);
-            });
-        } catch (const EDatabaseError &e) {
-            copied = false;
-            why = e.message();
-        }
-    }
-    if (!copied) {
+    if (!DatabaseBackup(login->FDConnection1).backup(why)) {
         ShowMessage(QStringLiteral("数据备份失败：%1。原有的备份文件没有改变。").arg(why));
         return;
     }
+    // 2.
     ShowMessage(QStringLiteral("备份文件文件为：Zelqon.bak 已经生成！"));
 }
 
@@ -1640,33 +1605,20 @@ void Tmaindy::beifenExecute()
 // last login.
 void Tmaindy::huifuExecute()
 {
-    if (!QFile::exists(QString::fromLatin1(kBackupFile))) {
+    // 1.–2.
+    QString why;
+    switch (DatabaseBackup(login->FDConnection1).restore(why)) {
+    case DatabaseBackup::Restore::NoBackup:
         ShowMessage(QStringLiteral("没有找到备份文件 Zelqon.bak，数据没有恢复。"));
         return;
-    }
-    // 1. The connection is closed, once it has rolled back what a killed
-    // writer may have left (a database it cannot open is replaced as it is).
-    TFDConnection *conn = login->FDConnection1;
-    try {
-        conn->WhileReading([] {});
-    } catch (const EDatabaseError &) {
-    }
-    conn->Close();
-    // 2. The backup is copied over the database, which no connection may
-    // use meanwhile; the old content's journal does not outlive it.
-    QString why;
-    bool copied = false;
-    try {
-        TFDConnection::WhileHeldExclusively(QString::fromLatin1(kDatabaseFile), [&] {
-            copied = copyOver(QString::fromLatin1(kBackupFile), QString::fromLatin1(kDatabaseFile), why);
-        });
-    } catch (const EDatabaseError &e) {
-        copied = false;
-        why = e.message();
-    }
-    if (!copied) {
+    case DatabaseBackup::Restore::NotWhole:
+        ShowMessage(QStringLiteral("恢复数据失败：Zelqon.bak 不是完整的数据库备份，数据库没有改变。"));
+        return;
+    case DatabaseBackup::Restore::Failed:
         ShowMessage(QStringLiteral("恢复数据失败：%1。数据库没有改变。").arg(why));
         return;
+    case DatabaseBackup::Restore::Done:
+        break;
     }
     // 3.
     ShowMessage(QStringLiteral("备份文件已经恢复，请重新登录！"));

@@ -279,8 +279,7 @@ void TFDConnection::WhileHeldExclusively(const QString &database, const std::fun
     const QByteArray name = QFile::encodeName(target);
     const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0 && errno != ENOENT)
-        throw EDatabaseError(QStringLiteral("无法打开数据库文件 %1：%2")
-                                 .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+        throw EDatabaseError(QStringLiteral("无法打开数据库文件 %1：%2").arg(target, SafeFile::causeOf(errno)));
     if (fd >= 0) {
         // An open file description's lock: it also keeps out the other
         // connections of this program, which share its process.
@@ -307,6 +306,99 @@ void TFDConnection::WhileHeldExclusively(const QString &database, const std::fun
     }
     if (fd >= 0)
         ::close(fd);
+}
+
+QString TFDConnection::currentKey() const
+{
+    // Once the lines asking for a new key have made the change, the file
+    // carries the new key.
+    if (m_keyChanged && Params.Has(QStringLiteral("NewPassword")))
+        return Params.Value(QStringLiteral("NewPassword"));
+    return Params.Value(QStringLiteral("Password"));
+}
+
+namespace {
+
+// Runs a statement to its end; the engine's result code.
+int runAll(sqlite3 *db, const char *sql, const std::function<void(sqlite3_stmt *)> &row = {})
+{
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        if (row)
+            row(st);
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Reads a file with one key: false when the key does not read its schema
+// (a wrong key, or no database at all).
+bool readWith(const QString &file, const QString &key, TFDConnection::FileReading &out)
+{
+    sqlite3 *db = nullptr;
+    try {
+        db = openWithKey(file, key, SQLITE_OPEN_READONLY);
+    } catch (const EDatabaseError &) {
+        return false;
+    }
+    QStringList tables;
+    int rc = runAll(db, "SELECT name FROM sqlite_master WHERE type = 'table'", [&](sqlite3_stmt *st) {
+        tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    });
+    if (rc == SQLITE_NOTADB) {
+        sqlite3_close(db);
+        return false;
+    }
+    out.opens = true;
+    out.tables = tables;
+    if (rc == SQLITE_OK) {
+        bool ok = false, rows = false;
+        rc = runAll(db, "PRAGMA integrity_check", [&](sqlite3_stmt *st) {
+            ok = !rows && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok") == 0;
+            rows = true;
+        });
+        // Engines that know it also check every page's cipher; to the
+        // others it is an unknown pragma, which gives no rows.
+        bool cipherFaults = false;
+        if (rc == SQLITE_OK && ok)
+            rc = runAll(db, "PRAGMA cipher_integrity_check", [&](sqlite3_stmt *) { cipherFaults = true; });
+        out.intact = rc == SQLITE_OK && ok && !cipherFaults;
+    }
+    sqlite3_close(db);
+    return true;
+}
+
+} // namespace
+
+TFDConnection::FileReading TFDConnection::Examine(const QString &file) const
+{
+    QString key;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        key = currentKey();
+    }
+    FileReading reading;
+    if (!readWith(file, key, reading) && !key.isEmpty())
+        readWith(file, QString(), reading);
+    return reading;
+}
+
+qint64 TFDConnection::EncryptedPageSize()
+{
+    // Files are encrypted with the engine's default page size, which the
+    // engine tells.
+    static const qint64 size = [] {
+        qint64 pageSize = 0;
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            runAll(db, "PRAGMA cipher_default_page_size",
+                   [&](sqlite3_stmt *st) { pageSize = sqlite3_column_int64(st, 0); });
+        sqlite3_close(db);
+        return pageSize > 0 ? pageSize : qint64(1024);
+    }();
+    return size;
 }
 
 void TFDConnection::Open()

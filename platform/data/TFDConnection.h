@@ -50,6 +50,19 @@ public:
     // replaced and goes first: it is never rolled back into the new file.
     static void WhileHeldExclusively(const QString &database, const std::function<void()> &work);
 
+    // A database file as it reads, looked at read only (it is never
+    // written): with the key this connection reads its own file with, or,
+    // when that key does not read it, without a key (a file that is not
+    // encrypted).
+    struct FileReading {
+        bool opens = false;    // a key, or none, reads its schema
+        bool intact = false;   // every page, index and cipher checks out
+        QStringList tables;    // the names of its tables
+    };
+    FileReading Examine(const QString &file) const;
+    // An encrypted database file is a whole number of pages of this size.
+    static qint64 EncryptedPageSize();
+
     // The parameter lines with what they have done to the file, and
     // whether the connection is open: taken before the lines are replaced,
     // put back after a replacement that failed.
@@ -92,6 +105,7 @@ signals:
 private:
     void dropStatements();
     sqlite3 *openKeyed(const QString &path, const QString &key) const;
+    QString currentKey() const;
     void changeKey(const QString &path, const QString &oldKey, const QString &newKey);
 
     mutable std::recursive_mutex m_mutex;

@@ -2,6 +2,7 @@
 
 #include "core/Tpassedit.h"
 #include "platform/data/TIniFile.h"
+#include "support/FileBytes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -386,6 +387,26 @@ private slots:
         QVERIFY(run.dialogs.messages().first().startsWith(QStringLiteral("恢复数据失败")));
         QCOMPARE(bytesOf(QStringLiteral("Zelqon.db")), db);
         // Still usable: the next action opens it again.
+        QCOMPARE(run.scalar(QStringLiteral("select CAPTION from kuaidname where Id=%1").arg(kid)).toString(),
+                 QStringLiteral("恢复前"));
+    }
+
+    // A backup cut short is refused before anything is replaced, and the
+    // database goes on working.
+    void restoreOfACutBackupIsRefused()
+    {
+        MainRun run;
+        maindy->beifen->trigger();
+        const QByteArray bak = bytesOf(QStringLiteral("Zelqon.bak"));
+        writeBytes(QStringLiteral("Zelqon.bak"), bak.left(bak.size() / 2 + 100));
+        const int kid = run.addTemplate(QStringLiteral("恢复前"));
+        const QByteArray db = bytesOf(QStringLiteral("Zelqon.db"));
+        run.dialogs.clear();
+        maindy->huifu->trigger();
+        QCOMPARE(run.dialogs.messages(),
+                 QStringList{QStringLiteral("恢复数据失败：Zelqon.bak 不是完整的数据库备份，数据库没有改变。")});
+        QCOMPARE(bytesOf(QStringLiteral("Zelqon.db")), db);
+        QVERIFY(run.conn().Connected());
         QCOMPARE(run.scalar(QStringLiteral("select CAPTION from kuaidname where Id=%1").arg(kid)).toString(),
                  QStringLiteral("恢复前"));
     }
