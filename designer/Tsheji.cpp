@@ -1,5 +1,6 @@
 #include "designer/Tsheji.h"
 
+#include "core/ElementCatalogue.h"
 #include "core/PrintList.h"
 #include "core/TemplatePicture.h"
 #include "core/Tlogin.h"
@@ -770,46 +771,31 @@ void Tsheji::panmMouseDown(QObject *Sender, Qt::MouseButton, Qt::KeyboardModifie
 
 void Tsheji::btn1Click()
 {
-    // 1.–2. Captions are unique in the catalogue.
-    TFDQuery *q = shuju->FDQuery1;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.setText(QStringLiteral("SELECT * FROM  mocan where biaoti=:1"));
-    q->ParamByName(QStringLiteral("1")).setAsString(edt1->text());
-    q->Open();
-    const bool taken = !q->IsEmpty();
-    q->Close();
-    if (taken) {
+    // 1.–4. The new element with its kind and pre-selection, unless its
+    // caption is in the catalogue already.
+    const ElementCatalogue::Kind kind = rb1->isChecked()   ? ElementCatalogue::SenderText
+                                        : rb2->isChecked() ? ElementCatalogue::Tick
+                                                           : ElementCatalogue::Text;
+    ElementCatalogue catalogue(*shuju->FDQuery1, *shuju->FDCommand1);
+    if (!catalogue.add(edt1->text(), kind, chk1->isChecked())) {
         ShowMessage(QStringLiteral("名称不能重复！"));
         return;
     }
-    // 3.–4. The new element with its kind and pre-selection.
-    const int kind = rb1->isChecked() ? 1 : rb2->isChecked() ? 2 : 0;
-    const int preselect = chk1->isChecked() ? 0 : 1;
-    q->SQL.Clear();
-    q->SQL.setText(QStringLiteral("insert into mocan ( biaoti,zhuangtai,leixin,moren) values(:1, :2,:3,:4)"));
-    q->ParamByName(QStringLiteral("1")).setAsString(edt1->text());
-    q->ParamByName(QStringLiteral("2")).setAsInteger(preselect);
-    q->ParamByName(QStringLiteral("3")).setAsInteger(kind);
-    q->ParamByName(QStringLiteral("4")).setAsString(QStringLiteral("0"));
-    q->ExecSQL();
     // 5.
     actshuamuluExecute();
 }
 
 void Tsheji::actdelxiangmuExecute()
 {
-    // The element of the row whose popup was opened.
+    // 1. The element of the row whose popup was opened.
     const QString meant = popupRow.isEmpty() ? aaa : popupRow;
     const int id = Rtl::StrToInt(meant);
-    if (id < 15) {
+    // 2.–3.
+    ElementCatalogue catalogue(*shuju->FDQuery1, *shuju->FDCommand1);
+    if (!catalogue.remove(id)) {
         ShowMessage(QStringLiteral("默认项目不能删除！"));
         return;
     }
-    TFDCommand *cmd = shuju->FDCommand1;
-    cmd->CommandText.Clear();
-    cmd->CommandText.setText(QStringLiteral("delete from mocan where ID =") + QString::number(id));
-    cmd->Execute();
     actshuamuluExecute();
 }
 

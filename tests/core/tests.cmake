@@ -8,3 +8,4 @@ zelqon_test(test_passedit SOURCES ${TEST_DIR}/test_passedit.cpp ${TEST_DIR}/Prog
 zelqon_test(test_printlist SOURCES ${TEST_DIR}/test_printlist.cpp ${TEST_DIR}/StoreDb.h LIBS zelqon_core)
 zelqon_test(test_templatestore SOURCES ${TEST_DIR}/test_templatestore.cpp ${TEST_DIR}/TreeFixture.h LIBS zelqon_core)
 zelqon_test(test_databasebackup SOURCES ${TEST_DIR}/test_databasebackup.cpp ${TEST_DIR}/StoreDb.h LIBS zelqon_core)
+zelqon_test(test_elementcatalogue SOURCES ${TEST_DIR}/test_elementcatalogue.cpp ${TEST_DIR}/StoreDb.h LIBS zelqon_core)
