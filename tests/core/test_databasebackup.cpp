@@ -257,6 +257,22 @@ private slots:
         QCOMPARE(db.count(QStringLiteral("kehu")), 202);
     }
 
+    // The backup, too, is written where a linked backup file points, with
+    // that file's permissions.
+    void backupKeepsTheLinkAndTheMode()
+    {
+        StoreDb db;
+        QVERIFY(QDir().mkdir(QStringLiteral("store")));
+        writeBytes(QStringLiteral("store/real.bak"), "older");
+        QVERIFY(::chmod("store/real.bak", 0600) == 0);
+        QVERIFY(::symlink("store/real.bak", "Zelqon.bak") == 0);
+        QString why;
+        QVERIFY2(DatabaseBackup(&db.conn).backup(why), qPrintable(why));
+        QVERIFY(QFileInfo(kBak).isSymLink());
+        QCOMPARE(readBytes(QStringLiteral("store/real.bak")), readBytes(kDb));
+        QCOMPARE(modeOf(QStringLiteral("store/real.bak")), mode_t(0600));
+    }
+
     // A folder that cannot be written: the cause is told in words, and
     // the file that would have been replaced stays.
     void failureNamesItsCause()
