@@ -3,8 +3,8 @@
 #include "platform/data/TFDConnection.h"
 #include "support/FileBytes.h"
 #include "support/FileFaults.h"
+#include "support/SmallDisk.h"
 
-#include <QProcess>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -88,39 +88,6 @@ QByteArray damaged(Damage damage, const QByteArray &good)
     }
     }
     return QByteArray();
-}
-
-// In a child process with a RAM disk of its own (a mount namespace of its
-// own, so nothing outside sees it) of 'size', which its temporary files
-// go to; whether this process is that child.
-bool onSmallDisk()
-{
-    return qEnvironmentVariableIsSet("ZELQON_SMALL_DISK");
-}
-
-void runThisCaseOnSmallDisk(const QString &size)
-{
-    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) != 0)
-        QSKIP("no mount namespace for a small disk here");
-    QTemporaryDir mountPoint;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZELQON_SMALL_DISK"), mountPoint.path());
-    env.insert(QStringLiteral("TMPDIR"), mountPoint.path());
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("unshare"),
-            {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
-             QStringLiteral("mount -t tmpfs -o size=\"$1\" tmpfs \"$2\" && shift 2 && exec \"$@\""),
-             QStringLiteral("sh"), size, mountPoint.path(), QCoreApplication::applicationFilePath(),
-             QString::fromLatin1(QTest::currentTestFunction())});
-    const bool finished = p.waitForFinished(120000);
-    if (!finished) {
-        p.kill();
-        p.waitForFinished();
-    }
-    const QByteArray output = p.readAll();
-    QVERIFY2(finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, output.constData());
 }
 
 } // namespace
@@ -301,8 +268,8 @@ private slots:
     // A disk too full for the copy.
     void backupOntoAFullDisk()
     {
-        if (!onSmallDisk())
-            return runThisCaseOnSmallDisk(QStringLiteral("1m"));
+        if (!SmallDisk::inChild())
+            return SmallDisk::runThisCase(QStringLiteral("1m"));
         StoreDb db;
         // The database takes more than the room left.
         db.exec(QStringLiteral("create table filler (x blob)"));
