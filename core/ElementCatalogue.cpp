@@ -2,11 +2,33 @@
 
 #include "platform/data/TFDCommand.h"
 #include "platform/data/TFDQuery.h"
+#include "platform/data/TField.h"
 #include "platform/data/TransactionGuard.h"
 
 ElementCatalogue::ElementCatalogue(TFDQuery &scratch, TFDCommand &command)
     : m_scratch(scratch), m_command(command)
 {
+}
+
+QVector<ElementCatalogue::Element> ElementCatalogue::elements()
+{
+    TFDQuery &q = m_scratch;
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.setText(QStringLiteral("select ID,biaoti,zhuangtai,leixin,moren from mocan"));
+    q.Open();
+    QVector<Element> out;
+    for (q.First(); !q.Eof(); q.Next()) {
+        Element e;
+        e.id = int(q.FieldByName(QStringLiteral("ID")).AsInteger());
+        e.caption = q.FieldByName(QStringLiteral("biaoti")).AsString();
+        e.ticked = q.FieldByName(QStringLiteral("zhuangtai")).AsInteger() == 0;
+        e.kind = int(q.FieldByName(QStringLiteral("leixin")).AsInteger());
+        e.builtIn = q.FieldByName(QStringLiteral("moren")).AsInteger() == 1;
+        out << e;
+    }
+    q.Close();
+    return out;
 }
 
 bool ElementCatalogue::add(const QString &caption, Kind kind, bool ticked)

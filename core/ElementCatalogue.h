@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 class TFDCommand;
 class TFDQuery;
@@ -19,6 +20,17 @@ public:
     enum Kind { Text = 0, SenderText = 1, Tick = 2 };
 
     ElementCatalogue(TFDQuery &scratch, TFDCommand &command);
+
+    // One element as stored.
+    struct Element {
+        int id = 0;
+        QString caption;
+        bool ticked = false;    // its row starts ticked
+        int kind = Text;        // a kind above, or any other number stored
+        bool builtIn = false;   // its kind cannot be changed
+    };
+    // The whole catalogue, in its stored order (that of Id).
+    QVector<Element> elements();
 
     // Adds an element with its caption exactly as given, its kind and its
     // pre-selection ('ticked': the row starts ticked); false, with nothing

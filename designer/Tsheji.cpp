@@ -709,34 +709,30 @@ void Tsheji::actshuamuluExecute()
     Radio2m.clear();
 
     // 2.–3. The catalogue in its stored order.
-    TFDQuery *q = shuju->FDQuery1;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.setText(QStringLiteral("select ID,biaoti,zhuangtai,leixin,moren from mocan"));
-    q->Open();
+    const QVector<ElementCatalogue::Element> elements =
+        ElementCatalogue(*shuju->FDQuery1, *shuju->FDCommand1).elements();
 
     // 4. Fifteen rows a column, then the next column to the right.
-    int i = 0;
-    for (q->First(); !q->Eof(); q->Next(), ++i) {
+    for (int i = 0; i < elements.size(); ++i) {
+        const ElementCatalogue::Element &element = elements[i];
         const int c = i / 15, r = i % 15;
-        const QString id = q->FieldByName(QStringLiteral("ID")).AsString();
+        const QString id = QString::number(element.id);
         auto *panel = new TPanel(pnl2);
         panel->setGeometry(280 * c + 15, 26 * r + 10, 270, 25);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->Hint = id;
-        auto *check = new TCheckBox(q->FieldByName(QStringLiteral("biaoti")).AsString(), panel);
+        auto *check = new TCheckBox(element.caption, panel);
         check->setGeometry(2, 2, 150, 21);
         check->Hint = id;
-        check->setChecked(q->FieldByName(QStringLiteral("zhuangtai")).AsInteger() == 0);
+        check->setChecked(element.ticked);
         auto *send = new TRadioButton(QStringLiteral("发件"), panel);
         send->setGeometry(160, 2, 50, 21);
         auto *tick = new TRadioButton(QStringLiteral("勾选"), panel);
         tick->setGeometry(200, 2, 50, 21);
         TRadioButton::group({send, tick});
-        const qlonglong kind = q->FieldByName(QStringLiteral("leixin")).AsInteger();
-        send->setChecked(kind == 1);
-        tick->setChecked(kind == 2);
-        if (q->FieldByName(QStringLiteral("moren")).AsInteger() == 1) {
+        send->setChecked(element.kind == ElementCatalogue::SenderText);
+        tick->setChecked(element.kind == ElementCatalogue::Tick);
+        if (element.builtIn) {
             send->setEnabled(false);
             tick->setEnabled(false);
         }
@@ -758,7 +754,6 @@ void Tsheji::actshuamuluExecute()
         Radio1m << send;
         Radio2m << tick;
     }
-    q->Close();
 }
 
 void Tsheji::panmMouseDown(QObject *Sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int)

@@ -48,6 +48,27 @@ private slots:
         QCOMPARE(db.count(QStringLiteral("mocan")), before + 1);
     }
 
+    // The catalogue as stored, in Id order: the built-in elements of a new
+    // database, then those added.
+    void elements()
+    {
+        StoreDb db;
+        ElementCatalogue catalogue(db.scratch, db.command);
+        QVERIFY(catalogue.add(QStringLiteral("保价"), ElementCatalogue::Tick, false));
+        const QVector<ElementCatalogue::Element> all = catalogue.elements();
+        QCOMPARE(all.size(), 15);
+        QStringList seen;
+        for (int i = 0; i < all.size(); ++i) {
+            const ElementCatalogue::Element &e = all[i];
+            QCOMPARE(e.id, i + 1);
+            seen << QStringLiteral("%1:%2%3%4").arg(e.id).arg(e.ticked ? "+" : "-").arg(e.kind).arg(e.builtIn ? "b" : "");
+        }
+        QCOMPARE(seen.join(QLatin1Char(' ')),
+                 QStringLiteral("1:+0b 2:+0b 3:+0b 4:+0b 5:+0b 6:-0b 7:+0b 8:+1b 9:+1b 10:+1b 11:+1b 12:+1b 13:-1b 14:+1b 15:-2"));
+        QCOMPARE(all.last().caption, QStringLiteral("保价"));
+        QCOMPARE(all.first().caption, db.scalar(QStringLiteral("select biaoti from mocan where Id = 1")).toString());
+    }
+
     // A built-in element's caption is taken as well; captions compare
     // exactly.
     void captionsOfBuiltInElementsAreTaken()
