@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -265,24 +267,39 @@ private slots:
         usable(db);
     }
 
-    // A disk too full for the copy.
-    void backupOntoAFullDisk()
+    // A disk too full for the copy: the backup keeps the previous one, the
+    // restore keeps the database, and both say why.
+    void fullDisk()
     {
         if (!SmallDisk::inChild())
             return SmallDisk::runThisCase(QStringLiteral("1m"));
         StoreDb db;
-        // The database takes more than the room left.
         db.exec(QStringLiteral("create table filler (x blob)"));
-        struct statvfs fs {};
-        do {
-            db.exec(QStringLiteral("insert into filler values (randomblob(50000))"));
-            QVERIFY(::statvfs(".", &fs) == 0);
-        } while (qint64(fs.f_bavail) * qint64(fs.f_frsize) > QFileInfo(kDb).size());
+        const auto room = [] {
+            struct statvfs fs {};
+            return ::statvfs(".", &fs) == 0 ? qint64(fs.f_bavail) * qint64(fs.f_frsize) : qint64(-1);
+        };
+        const auto growUntil = [&](const std::function<bool()> &done) {
+            while (!done())
+                db.exec(QStringLiteral("insert into filler values (randomblob(20000))"));
+        };
+        growUntil([&] { return QFileInfo(kDb).size() > 200000; });
+        const QByteArray bak = backupOf(db);
+        QVERIFY(!bak.isEmpty());
+        // No room left for a copy of either file.
+        growUntil([&] { return room() < bak.size(); });
+        const QByteArray before = readBytes(kDb);
+
         QString why;
         QVERIFY(!DatabaseBackup(&db.conn).backup(why));
         QCOMPARE(why, QStringLiteral("无法写入 Zelqon.bak（磁盘空间不足）"));
-        QCOMPARE(FileFaults::names(), QStringList{kDb});
-        usable(db);
+        QCOMPARE(readBytes(kBak), bak);
+        why.clear();
+        QCOMPARE(DatabaseBackup(&db.conn).restore(why), DatabaseBackup::Restore::Failed);
+        QCOMPARE(why, QStringLiteral("无法写入 Zelqon.db（磁盘空间不足）"));
+        QCOMPARE(readBytes(kDb), before);
+        QCOMPARE(FileFaults::names(), (QStringList{kBak, kDb}));
+        QCOMPARE(db.count(QStringLiteral("kehu")), 2);
     }
 };
 
