@@ -409,6 +409,8 @@ private slots:
                                                      << QStringLiteral("王五");
         QTest::newRow("1,048,575 rows of 16,384 repeated cells") << QStringLiteral("odsgrid") << done << 1048575
                                                                  << QStringLiteral("王五");
+        QTest::newRow("6 million nested elements before the rows") << QStringLiteral("deep") << error << 0 << first;
+        QTest::newRow("3 million nested spans in a cell") << QStringLiteral("odsdeep") << error << 0 << first;
     }
 
     void hostileWorkbooks()
@@ -421,8 +423,7 @@ private slots:
         QFETCH(QString, name);
         Run run;
         makeList(1, {QStringLiteral("收件人姓名"), QStringLiteral("收件人手机")});
-        const QString file = run.dir.file(kind + (kind.startsWith(QLatin1String("ods")) ? QStringLiteral(".ods")
-                                                                                      : QStringLiteral(".xlsx")));
+        const QString file = run.dir.file(hostileName(kind));
         QVERIFY(makeHostile(kind, file));
         QVERIFY(run.select(1));
         run.dialogs.answerFile(file);
