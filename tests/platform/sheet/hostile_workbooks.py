@@ -92,6 +92,11 @@ elif kind == 'deep':
     # 6 million elements nested before <sheetData>.
     xlsx(['<row r="2">%s%s</row>' % (inl('A2', '1'), inl('B2', '张三'))],
          before=itertools.chain(rep(b'<a>', 6000000), rep(b'</a>', 6000000)))
+elif kind == 'inflated':
+    # 62 million empty elements after row 2: 248 MB inflated, just under
+    # the reader's bound on a part, from some 240 KB.
+    xlsx(itertools.chain(['<row r="2">%s%s</row>' % (inl('A2', '1'), inl('B2', '张三'))],
+                         rep(b'<x/>', 62000000), ['<row r="3">%s%s</row>' % (inl('A3', '2'), inl('B3', '李四'))]))
 elif kind == 'odsdeep':
     # A cell whose paragraph nests 3 million spans.
     ods(itertools.chain(['<table:table-row>', cell('1'), '<table:table-cell><text:p>'],
