@@ -412,6 +412,9 @@ private slots:
         QTest::newRow("6 million nested elements before the rows") << QStringLiteral("deep") << error << 0 << first;
         QTest::newRow("3 million nested spans in a cell") << QStringLiteral("odsdeep") << error << 0 << first;
         QTest::newRow("242 KB inflating to 248 MB") << QStringLiteral("inflated") << error << 1 << first;
+        QTest::newRow("xls of 65,537 rows") << QStringLiteral("xlsrows") << error << 0 << first;
+        QTest::newRow("xls of 257 columns") << QStringLiteral("xlscolumns") << error << 0 << first;
+        QTest::newRow("xls of 65,537 rows x 256 columns") << QStringLiteral("xlsgrid") << error << 0 << first;
     }
 
     void hostileWorkbooks()

@@ -1,7 +1,8 @@
 # Workbooks made to exhaust a reader, written by the zipfile module as a
-# stream: the parts inside are large, the files small.
+# stream: the parts inside are large, the files small; and .xls workbooks
+# whose header declares more than the format holds.
 #   python3 hostile_workbooks.py KIND FILE
-import itertools, sys, zipfile
+import itertools, os, struct, sys, zipfile
 kind, path = sys.argv[1], sys.argv[2]
 M = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
 R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
@@ -51,6 +52,18 @@ def ods(rows):
                      % (O, T, X)).encode())
             pieces(f, [rows] if isinstance(rows, str) else rows)
             f.write(b'</table:table></office:spreadsheet></office:body></office:document-content>')
+
+def xls(rows, columns):
+    # The list fixture (BIFF8) with the rows and columns of its sheet's
+    # DIMENSIONS record (type 0x0200, 14 bytes) changed.
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'data', 'list.xls'), 'rb') as f:
+        d = bytearray(f.read())
+    at = d.find(b'\x00\x02\x0e\x00')
+    if at < 0 or d.find(b'\x00\x02\x0e\x00', at + 1) >= 0:
+        sys.exit('list.xls: not one DIMENSIONS record')
+    struct.pack_into('<IIHH', d, at + 4, 0, rows, 0, columns)
+    with open(path, 'wb') as f:
+        f.write(d)
 
 def cell(text, columns=1):
     return '<table:table-cell table:number-columns-repeated="%d"><text:p>%s</text:p></table:table-cell>' % (columns, text)
@@ -102,5 +115,14 @@ elif kind == 'odsdeep':
     ods(itertools.chain(['<table:table-row>', cell('1'), '<table:table-cell><text:p>'],
                         rep('<text:span>', 3000000), ['王五'], rep('</text:span>', 3000000),
                         ['</text:p></table:table-cell></table:table-row>']))
+elif kind == 'xlsrows':
+    # 65,537 rows of 5 columns: one row more than the format holds.
+    xls(65537, 5)
+elif kind == 'xlscolumns':
+    # 6 rows of 257 columns: one column more than the format holds.
+    xls(6, 257)
+elif kind == 'xlsgrid':
+    # 65,537 rows of 256 columns, more cells than the library takes.
+    xls(65537, 256)
 else:
     sys.exit('unknown kind ' + kind)
