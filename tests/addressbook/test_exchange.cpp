@@ -224,10 +224,9 @@ private slots:
 
     // Files made to exhaust the import, each run in a child with a bound on
     // its memory and 5 s of processor time: one with 300,000 attributes on
-    // an element or elements nested 100,000 deep is refused at once with
-    // the storage's error; legitimate
-    // but large files that do not fit show that memory ran out. Nothing is
-    // imported.
+    // an element, or with elements nested 100,000 deep, is refused at once
+    // with the storage's error; legitimate but large files that do not fit
+    // show that memory ran out. Nothing is imported.
     void hostileFiles_data()
     {
         QTest::addColumn<QString>("kind");
