@@ -51,6 +51,7 @@ bool XmlGuardDevice::scan(char c)
         } else {
             m_state = Tag;
             m_attributes = 0;
+            m_slash = false;
         }
         break;
     case Bang: {
@@ -101,8 +102,11 @@ bool XmlGuardDevice::scan(char c)
             m_state = Declaration;
         break;
     case EndTag:
-        if (c == '>')
+        if (c == '>') {
             m_state = Text;
+            if (m_depth > 0)
+                --m_depth;
+        }
         break;
     case Tag:
         if (c == '"' || c == '\'') {
@@ -115,7 +119,12 @@ bool XmlGuardDevice::scan(char c)
             }
         } else if (c == '>') {
             m_state = Text;
+            if (!m_slash && ++m_depth > m_limits.maxDepth) {
+                m_fault = QStringLiteral("元素嵌套超过 %1 层").arg(m_limits.maxDepth);
+                return false;
+            }
         }
+        m_slash = c == '/';
         break;
     case TagQuote:
         if (c == m_quote)

@@ -10,7 +10,10 @@
 //   every attribute of a tag with every other one: 300,000 of them take
 //   minutes);
 // - a run of text (or CDATA) between two tags longer than 'maxTextBytes'
-//   bytes, when it is not negative (Qt's reader holds a whole run at once).
+//   bytes, when it is not negative (Qt's reader holds a whole run at once);
+// - elements nested more than 'maxDepth' deep (Qt's reader holds every open
+//   element, some 165 bytes each: a few million levels fit in a small file
+//   and take gigabytes).
 // The device reads ahead of the reader: the reader sees the document cut
 // short only when it gets to that point; fault() says what was wrong there,
 // and is empty while nothing was.
@@ -20,6 +23,7 @@ public:
     struct Limits {
         int maxAttributes = 128;
         qint64 maxTextBytes = -1;
+        int maxDepth = 256;
     };
 
     XmlGuardDevice(QIODevice *source, Limits limits);
@@ -46,5 +50,7 @@ private:
     int m_closing = 0;     // characters of the closing "-->", "]]>" or "?>" seen
     char m_quote = 0;
     int m_attributes = 0;
+    bool m_slash = false;  // the tag's last character was '/': it closes itself
+    int m_depth = 0;       // elements open
     qint64 m_text = 0;
 };

@@ -10,8 +10,9 @@ class ZipArchive;
 
 // One XML part of a zipped workbook, read as a stream: the entry inflated a
 // piece at a time and its markup checked on the way (no tag with a great
-// many attributes, no run of text longer than a cell can hold), so that a
-// hostile part costs neither minutes nor the whole part in memory.
+// many attributes, no run of text longer than a cell can hold, no elements
+// nested hundreds deep), so that a hostile part costs neither minutes nor
+// the whole part in memory.
 class XmlPartStream
 {
 public:

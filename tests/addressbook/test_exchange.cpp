@@ -224,15 +224,16 @@ private slots:
 
     // Files made to exhaust the import, each run in a child with a bound on
     // its memory and 5 s of processor time: one with 300,000 attributes on
-    // an element is refused at once with the storage's error; legitimate
-    // but large files that do not fit show that memory ran out. Nothing is
-    // imported.
+    // an element, or with elements nested 100,000 deep, is refused at once
+    // with the storage's error; legitimate but large files that do not fit
+    // show that memory ran out. Nothing is imported.
     void hostileFiles_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("megabytes");   // memory the import may take
         QTest::addColumn<QString>("error");   // in the error shown
         QTest::newRow("300,000 attributes") << QStringLiteral("attributes") << 300 << QStringLiteral("属性");
+        QTest::newRow("nested 100,000 deep") << QStringLiteral("deep") << 300 << QStringLiteral("嵌套");
         QTest::newRow("40 MB comma-separated") << QStringLiteral("csv") << 100 << QStringLiteral("内存不足，操作没有完成。");
         QTest::newRow("a value of 40 MB") << QStringLiteral("value") << 100 << QStringLiteral("内存不足，操作没有完成。");
     }
@@ -242,7 +243,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(int, megabytes);
         QFETCH(QString, error);
-        if (kind != QLatin1String("attributes") && LimitedChild::underSanitizer())
+        const bool refused = kind == QLatin1String("attributes") || kind == QLatin1String("deep");
+        if (!refused && LimitedChild::underSanitizer())
             QSKIP("memory does not run out under a sanitizer");
         if (!LimitedChild::inChild())
             return LimitedChild::runThisCase();
@@ -258,6 +260,10 @@ private slots:
                 for (int i = 0; i < 300000; ++i)
                     f.write(" a" + QByteArray::number(i) + "=\"\"");
                 f.write("/></Columns><Rows><Row><V>100</V><V>甲</V></Row></Rows></FDBS>");
+            } else if (kind == QLatin1String("deep")) {
+                f.write(head + "/></Columns><Rows><Row><V>100</V><V>");
+                f.write(QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000));
+                f.write("</V></Row></Rows></FDBS>");
             } else if (kind == QLatin1String("csv")) {
                 f.write("shname,gongsi,diqu,youbian,phone,tel,address,beizu,\r\n");
                 const QByteArray line = "zhang,company,beijing,100000,13800000000,010-1234,chaoyang,remark,\r\n";

@@ -409,6 +409,12 @@ private slots:
                                                      << QStringLiteral("王五");
         QTest::newRow("1,048,575 rows of 16,384 repeated cells") << QStringLiteral("odsgrid") << done << 1048575
                                                                  << QStringLiteral("王五");
+        QTest::newRow("6 million nested elements before the rows") << QStringLiteral("deep") << error << 0 << first;
+        QTest::newRow("3 million nested spans in a cell") << QStringLiteral("odsdeep") << error << 0 << first;
+        QTest::newRow("242 KB inflating to 248 MB") << QStringLiteral("inflated") << error << 1 << first;
+        QTest::newRow("xls of 65,537 rows") << QStringLiteral("xlsrows") << error << 0 << first;
+        QTest::newRow("xls of 257 columns") << QStringLiteral("xlscolumns") << error << 0 << first;
+        QTest::newRow("xls of 65,537 rows x 256 columns") << QStringLiteral("xlsgrid") << error << 0 << first;
     }
 
     void hostileWorkbooks()
@@ -421,8 +427,7 @@ private slots:
         QFETCH(QString, name);
         Run run;
         makeList(1, {QStringLiteral("收件人姓名"), QStringLiteral("收件人手机")});
-        const QString file = run.dir.file(kind + (kind.startsWith(QLatin1String("ods")) ? QStringLiteral(".ods")
-                                                                                      : QStringLiteral(".xlsx")));
+        const QString file = run.dir.file(hostileName(kind));
         QVERIFY(makeHostile(kind, file));
         QVERIFY(run.select(1));
         run.dialogs.answerFile(file);
@@ -438,6 +443,64 @@ private slots:
         if (rows > 0)
             QCOMPARE(scalar(QStringLiteral("select [收件人姓名] from a1")).toString(), name);
         QVERIFY(!conn().InTransaction());
+    }
+
+    // A list of 100,000 rows as the export writes it inflates far less than
+    // the readers allow a part to, and imports back whole.
+    void largeExportImportsBack()
+    {
+        Run run;
+        makeList(1, kStandard);
+        makeList(2, kStandard);
+        // Recipients differ from row to row, the sender is the same on every
+        // row, and the recipient's telephone is empty.
+        conn().ExecSQL(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
+            "insert into a1 ([收件人姓名],[收件人邮编],[收件人单位],[收件人地区],[收件人手机],[收件人地址],"
+            "[寄件人姓名],[寄件人邮编],[寄件人单位],[寄件人地区],[寄件人手机],[寄件人电话],[寄件人地址]) "
+            "select '收件人' || i, printf('%06d', i * 7 % 1000000), '公司' || (i % 1000), '北京', "
+            "printf('138%08d', i * 7919 % 100000000), '朝阳区建国路' || (i % 997) || '号 ' || i, "
+            "'王经理', '100020', '某某电子商务有限公司', '北京市朝阳区', '13911112222', '010-65001234', "
+            "'朝阳区光华路1号' from n"));
+        QVERIFY(run.select(1));
+        maindy->daochumoban->trigger();
+        QCOMPARE(run.exports().size(), 1);
+        const QString file = run.exportFolder() + QLatin1Char('/') + run.exports().first();
+
+        // Each part's inflated and compressed size, as Python's zipfile
+        // reads them: the sheet is well past the first 10 MB that may
+        // inflate freely, and inflates less than 100 times.
+        QProcess p;
+        p.start(python(), {QStringLiteral("-c"),
+                           QStringLiteral("import sys, zipfile\n"
+                                          "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                                          "    print(i.filename, i.file_size, i.compress_size)\n"),
+                           file});
+        QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
+        double sheetRatio = 0;
+        for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> f = line.split(' ');
+            if (f.size() != 3)
+                continue;
+            const double ratio = f.at(1).toDouble() / qMax(1.0, f.at(2).toDouble());
+            qInfo("%s: %s bytes, inflating %.1f times", f.at(0).constData(), f.at(1).constData(), ratio);
+            if (f.at(0).startsWith("xl/worksheets/")) {
+                QVERIFY(f.at(1).toLongLong() > (qint64(10) << 20));
+                sheetRatio = ratio;
+            }
+        }
+        QVERIFY(sheetRatio > 1 && sheetRatio < 100);
+
+        QVERIFY(run.select(2));
+        run.dialogs.answerFile(file);
+        maindy->daorushuju->trigger();
+        QCOMPARE(run.boxes().mid(1), QStringList{QStringLiteral("box:警告:") + kImportDone});
+        QCOMPARE(scalar(QStringLiteral("select count(*) from a2")).toInt(), 100000);
+        // Every row as it was, in its order; the empty telephone as an empty text.
+        QString columns = QStringLiteral("Id");
+        for (const QString &c : kStandard)
+            columns += QStringLiteral(", ifnull([%1], '')").arg(c);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from (select %1 from a1 except select %1 from a2)").arg(columns)).toInt(), 0);
     }
 
     // Address rows from 2 down while column 1 is not blank: one recipient

@@ -72,6 +72,15 @@ inline QVariantList openpyxlCells(const QString &file)
     return QJsonDocument::fromJson(p.readAllStandardOutput()).toVariant().toList();
 }
 
+// The name of a file of that kind of hostile_workbooks.py: the kinds that
+// start with "ods" are .ods files, with "xls" .xls files, the others .xlsx.
+inline QString hostileName(const QString &kind)
+{
+    if (kind.startsWith(QLatin1String("ods")))
+        return kind + QStringLiteral(".ods");
+    return kind + (kind.startsWith(QLatin1String("xls")) ? QStringLiteral(".xls") : QStringLiteral(".xlsx"));
+}
+
 // Writes one of the workbooks made to exhaust a reader (see
 // hostile_workbooks.py beside the test data); false when that failed.
 inline bool makeHostile(const QString &kind, const QString &file)

@@ -279,15 +279,21 @@ private slots:
     // Sheets made to exhaust the reader, read as the list import reads
     // them (from row 2 while column 2 is not blank, fifteen cells a row):
     // within 300 MB more memory and 5 s of processor time each gives its
-    // rows or the reader's error.
+    // rows or the reader's error. An .xls whose header declares more than
+    // the format holds is said to be damaged or too large.
     void hostileSheets_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<int>("rows");       // rows read before the end
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("1,048,575 rows x 16,384 columns repeated") << QStringLiteral("odsgrid") << 1048575 << false;
-        QTest::newRow("a row of 2 cells repeated 1,048,575 times") << QStringLiteral("odsrows") << 1048575 << false;
-        QTest::newRow("a cell of 200 million blanks") << QStringLiteral("odsspaces") << 0 << true;
+        QTest::addColumn<int>("rows");        // rows read before the end
+        QTest::addColumn<QString>("error");   // in the error; empty: none
+        const QString tooLarge = QStringLiteral("已损坏或超出 Excel 的大小，无法读取");
+        QTest::newRow("1,048,575 rows x 16,384 columns repeated") << QStringLiteral("odsgrid") << 1048575 << QString();
+        QTest::newRow("a row of 2 cells repeated 1,048,575 times") << QStringLiteral("odsrows") << 1048575 << QString();
+        QTest::newRow("a cell of 200 million blanks") << QStringLiteral("odsspaces") << 0
+                                                      << QStringLiteral("单元格中的文字超过");
+        QTest::newRow("xls of 65,537 rows") << QStringLiteral("xlsrows") << 0 << tooLarge;
+        QTest::newRow("xls of 257 columns") << QStringLiteral("xlscolumns") << 0 << tooLarge;
+        QTest::newRow("xls of 65,537 rows x 256 columns") << QStringLiteral("xlsgrid") << 0 << tooLarge;
     }
 
     void hostileSheets()
@@ -296,13 +302,13 @@ private slots:
             return LimitedChild::runThisCase();
         QFETCH(QString, kind);
         QFETCH(int, rows);
-        QFETCH(bool, refused);
-        const QString file = m_tmp.filePath(kind + QStringLiteral(".ods"));
+        QFETCH(QString, error);
+        const QString file = m_tmp.filePath(hostileName(kind));
         QVERIFY(makeHostile(kind, file));
         LimitedChild::limit(qint64(300) << 20, 5);
         int row = 2;
         QString last;
-        const QString error = sheetError([&] {
+        const QString shown = sheetError([&] {
             const auto sheet = SheetReader::open(file);
             while (!sheet->cellText(row, 2).trimmed().isEmpty()) {
                 for (int c = 1; c <= 15; ++c)
@@ -311,8 +317,8 @@ private slots:
             }
         });
         QCOMPARE(row - 2, rows);
-        QCOMPARE(!error.isEmpty(), refused);
-        if (!refused)
+        QVERIFY2(error.isEmpty() ? shown.isEmpty() : shown.contains(error), qPrintable(shown));
+        if (error.isEmpty())
             QCOMPARE(last, kind == QLatin1String("odsgrid") ? QStringLiteral("王五") : QString());
     }
 
