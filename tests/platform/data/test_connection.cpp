@@ -4,15 +4,13 @@
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "support/FileFaults.h"
+#include "support/HeldByChild.h"
 #include "support/TempWorkDir.h"
 #include "support/TestDatabase.h"
 
 #include <QFile>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 // The connection over real SQLCipher files in a temporary directory.
 class TestConnection : public QObject
@@ -246,20 +244,12 @@ private slots:
         QVERIFY(QDir().mkdir(QStringLiteral("other")));
         QVERIFY(QFile::link(QStringLiteral("../Zelqon.db"), QStringLiteral("other/Zelqon.db")));
 
-        int ready[2];
-        QVERIFY(::pipe(ready) == 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            // The other program: holds the folder until it is killed.
-            FolderLock held;
-            const char ok = held.acquire(dir.path(), QStringLiteral("Zelqon.db")) ? '1' : '0';
-            (void)!::write(ready[1], &ok, 1);
-            ::pause();
-            ::_exit(0);
-        }
-        char ok = 0;
-        QCOMPARE(::read(ready[0], &ok, 1), ssize_t(1));
-        QCOMPARE(ok, '1');
+        // The other program: holds the folder until it is ended.
+        HeldByChild other([&] {
+            auto *held = new FolderLock;   // held until the child is ended
+            return held->acquire(dir.path(), QStringLiteral("Zelqon.db")) ? '1' : '0';
+        });
+        QCOMPARE(other.answer(), '1');
 
         FolderLock second;
         QVERIFY(!second.acquire(dir.path(), QStringLiteral("Zelqon.db")));
@@ -267,10 +257,7 @@ private slots:
         // Another folder whose database is a link into the locked one.
         QVERIFY(!second.acquire(dir.file(QStringLiteral("other")), QStringLiteral("Zelqon.db")));
 
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        ::close(ready[0]);
-        ::close(ready[1]);
+        other.end();
         QVERIFY(second.acquire(dir.path(), QStringLiteral("Zelqon.db")));
         // Within one program a second holder is refused as well.
         FolderLock third;
