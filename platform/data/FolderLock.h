@@ -18,8 +18,9 @@ public:
 
     // Locks the folder 'folder' and, when the database file 'database'
     // (a name in that folder, which may be a link) lies in another folder,
-    // that folder too. False when another running program holds either
-    // lock, or a folder cannot be opened.
+    // that folder too. False only when another running program holds one
+    // of the locks; a folder that cannot be opened or locked (a network
+    // folder without locks) is left unlocked.
     bool acquire(const QString &folder, const QString &database);
     void release();
     bool held() const { return !m_fds.isEmpty(); }

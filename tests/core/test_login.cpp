@@ -10,6 +10,7 @@
 #include "ProgramRun.h"
 #include "support/FileBytes.h"
 #include "support/FileFaults.h"
+#include "support/LimitedChild.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempWorkDir.h"
 #include "support/TestDatabase.h"
@@ -21,7 +22,11 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 
 using TestDatabase::scalar;
@@ -233,6 +238,44 @@ private slots:
         QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("程序已经在这个文件夹中运行")});
         running.release();
         QVERIFY(Program::claimFolder(second));
+    }
+
+    // Where the file system cannot lock (a network folder: ENOLCK, or EBADF
+    // where a lock needs a file open for writing), the program starts as it
+    // would without the lock, and works. Run in a copy of this program that
+    // a library makes the locks fail in.
+    void startsWhereFilesCannotBeLocked_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::newRow("ENOLCK") << ENOLCK;
+        QTest::newRow("EBADF") << EBADF;
+    }
+
+    void startsWhereFilesCannotBeLocked()
+    {
+        QFETCH(int, error);
+        if (!LimitedChild::inChild()) {
+            return LimitedChild::runThisCase(
+                120, {QStringLiteral("LD_PRELOAD=" ZELQON_LOCK_FAULT),
+                      QStringLiteral("ZELQON_LOCK_FAULT_ERRNO=%1").arg(error),
+                      // The library comes before the sanitizer's runtime.
+                      QStringLiteral("ASAN_OPTIONS=%1:verify_asan_link_order=0")
+                          .arg(qEnvironmentVariable("ASAN_OPTIONS"))});
+        }
+        TempWorkDir dir;
+        ScriptedDialogs dialogs;
+        {
+            const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), -1);
+            QCOMPARE(errno, error);
+            ::close(fd);
+        }
+        FolderLock running;
+        QVERIFY(Program::claimFolder(running));
+        QVERIFY(dialogs.messages().isEmpty());
+        Run run;
+        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("初始密码为：840729 ")});
+        QVERIFY(run.logIn(QStringLiteral("840729")));
     }
 
     // The first start put a whole database in place, and then opening it
