@@ -14,6 +14,7 @@
 #include "platform/data/Rtl.h"
 #include "platform/data/SafeFile.h"
 #include "platform/data/EFileError.h"
+#include "platform/data/FolderLock.h"
 #include "platform/data/TFDCommand.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDGridModel.h"
@@ -1659,6 +1660,8 @@ void Tmaindy::huifuExecute()
     try {
         TFDConnection::WhileHeldExclusively(QString::fromLatin1(kDatabaseFile), [&] {
             copied = copyOver(QString::fromLatin1(kBackupFile), QString::fromLatin1(kDatabaseFile), why);
+            if (copied)
+                FolderLock::databaseReplaced(QString::fromLatin1(kDatabaseFile));
         });
     } catch (const EDatabaseError &e) {
         copied = false;
