@@ -54,7 +54,8 @@ bool claimFolder(FolderLock &lock)
 {
     if (lock.acquire(QDir::currentPath(), QStringLiteral("Zelqon.db")))
         return true;
-    ShowMessage(QStringLiteral("程序已经在这个文件夹中运行"));
+    ShowMessage(lock.databaseInUse() ? QStringLiteral("数据库文件 Zelqon.db 正在被另一个运行中的程序使用")
+                                     : QStringLiteral("程序已经在这个文件夹中运行"));
     return false;
 }
 

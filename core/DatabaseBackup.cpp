@@ -3,21 +3,11 @@
 #include "core/Schema.h"
 #include "platform/data/EDatabaseError.h"
 #include "platform/data/EFileError.h"
+#include "platform/data/FolderLock.h"
 #include "platform/data/SafeFile.h"
 #include "platform/data/TFDConnection.h"
 
 #include <QFileInfo>
-
-namespace {
-
-// The database file has just been replaced by another file under the same
-// name: whatever holds the database file itself, rather than its name,
-// must take the new file here.
-void databaseReplaced(const QString &)
-{
-}
-
-} // namespace
 
 DatabaseBackup::DatabaseBackup(TFDConnection *conn, const QString &database, const QString &backup)
     : m_conn(conn), m_database(database), m_backup(backup)
@@ -82,7 +72,8 @@ DatabaseBackup::Restore DatabaseBackup::restore(QString &why)
         TFDConnection::WhileHeldExclusively(m_database, [&] {
             const QString target = SafeFile::resolved(m_database);
             SafeFile::moveInto(copy, target, true);
-            databaseReplaced(target);
+            // The lock on the database file moves to the new file.
+            FolderLock::databaseReplaced(m_database);
         });
         failed = false;
     } catch (const EFileError &e) {

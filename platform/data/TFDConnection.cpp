@@ -2,6 +2,7 @@
 
 #include "platform/data/EDatabaseError.h"
 #include "platform/data/EFileError.h"
+#include "platform/data/FolderLock.h"
 #include "platform/data/SafeFile.h"
 #include "platform/data/SqlStatement.h"
 #include "platform/data/TransactionGuard.h"
@@ -208,6 +209,7 @@ void TFDConnection::changeKey(const QString &path, const QString &oldKey, const 
     dropStatements();
     sqlite3_close(m_db);
     m_db = nullptr;
+    FolderLock::databaseReplaced(path);
     m_db = openKeyed(path, newKey);
 }
 
@@ -239,6 +241,7 @@ void TFDConnection::Create(const std::function<void(TFDConnection &)> &build)
         checkCopy(tmp, key, objects);
         SafeFile::flush(tmp);
         SafeFile::moveInto(tmp, target, false);
+        FolderLock::databaseReplaced(path);
     } catch (...) {
         SafeFile::removeTemp(tmp);
         try {

@@ -1,8 +1,10 @@
 #include "platform/data/TransactionGuard.h"
 
+#include "platform/data/EDatabaseError.h"
 #include "platform/data/TFDConnection.h"
 
 #include <atomic>
+#include <new>
 
 namespace {
 
@@ -59,9 +61,12 @@ void TransactionGuard::commit()
     if (m_done)
         return;
     m_done = true;
+    if (!m_conn->InTransaction()) {
+        // The database dropped it: nothing of the work is left to store.
+        m_gone = true;
+        throwGone();
+    }
     try {
-        if (!m_conn->InTransaction())
-            return;   // the database dropped it: nothing is left to store
         if (m_own)
             m_conn->Commit();
         else
@@ -83,6 +88,34 @@ void TransactionGuard::undo()
             m_conn->ExecSQL(QStringLiteral("RELEASE ") + m_savepoint);
         });
     }
+}
+
+// Called while a row's error is being handled: the error goes on, unless
+// the database took back the whole transaction with the row.
+void TransactionGuard::rowFailed()
+{
+    if (m_conn->InTransaction())
+        throw;
+    m_gone = true;
+    try {
+        throw;
+    } catch (const std::bad_alloc &) {
+        throw;   // out of memory says by itself that nothing was done
+    } catch (const EDatabaseError &e) {
+        m_cause = e.message();
+    } catch (const std::exception &e) {
+        m_cause = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    throwGone();
+}
+
+void TransactionGuard::throwGone() const
+{
+    QString message = QStringLiteral("数据库撤销了整个操作，这次操作的数据都没有保存。");
+    if (!m_cause.isEmpty())
+        message += QStringLiteral("原因：") + m_cause;
+    throw EDatabaseError(message);
 }
 
 void TransactionGuard::beginRow()

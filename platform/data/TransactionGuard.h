@@ -17,6 +17,10 @@ class TFDConnection;
 //    the rows before a failing one are stored.
 // A joined guard releases its savepoint where an own guard would commit, so
 // the outer transaction decides in the end.
+// Some errors make the database take back the whole transaction by itself
+// (a full disk, an I/O error, memory running out in the engine): then
+// nothing of the change is kept, whatever the policy, and the guard says so
+// with an error of its own, raised by the failing row and by commit().
 class TransactionGuard
 {
 public:
@@ -40,12 +44,20 @@ public:
     enum RowKind { Statements, OneStatement };
 
     // One row: stored together or not at all. The row's error is raised
-    // again after the row is taken back.
+    // again after the row is taken back; when the database took back the
+    // whole transaction with it, the guard's error is raised instead, and
+    // no further row runs.
     template <typename Row>
     void row(Row &&work, RowKind kind = Statements)
     {
+        if (m_gone)
+            throwGone();
         if (kind == OneStatement) {
-            work();
+            try {
+                work();
+            } catch (...) {
+                rowFailed();
+            }
             return;
         }
         beginRow();
@@ -53,7 +65,7 @@ public:
             work();
         } catch (...) {
             undoRow();
-            throw;
+            rowFailed();
         }
         endRow();
     }
@@ -65,6 +77,8 @@ private:
     void beginRow();
     void endRow();
     void undoRow();
+    [[noreturn]] void rowFailed();
+    [[noreturn]] void throwGone() const;
     void undo();
 
     TFDConnection *m_conn;
@@ -72,6 +86,8 @@ private:
     Policy m_policy;
     bool m_own = false;
     bool m_done = false;
+    bool m_gone = false;     // the database took the whole transaction back
+    QString m_cause;         // the error that made it do so
     QString m_savepoint;     // the joined guard's own savepoint
     QString m_rowSavepoint;
 };

@@ -10,6 +10,7 @@
 #include "ProgramRun.h"
 #include "support/FileBytes.h"
 #include "support/FileFaults.h"
+#include "support/LimitedChild.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempWorkDir.h"
 #include "support/TestDatabase.h"
@@ -21,7 +22,11 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 
 using TestDatabase::scalar;
@@ -233,6 +238,73 @@ private slots:
         QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("程序已经在这个文件夹中运行")});
         running.release();
         QVERIFY(Program::claimFolder(second));
+    }
+
+    // A start in another folder whose database is a hard link to the running
+    // program's is told that the database is in use, and goes no further.
+    void secondStartOnAHardLinkedDatabase()
+    {
+        TempWorkDir dir;
+        ScriptedDialogs dialogs;
+        { Run first; }
+        FolderLock running;
+        QVERIFY(Program::claimFolder(running));
+        QVERIFY(QDir().mkdir(QStringLiteral("other")));
+        QVERIFY(::link("Zelqon.db", "other/Zelqon.db") == 0);
+        dialogs.clear();
+        QDir::setCurrent(dir.file(QStringLiteral("other")));
+        FolderLock second;
+        QVERIFY(!Program::claimFolder(second));
+        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("数据库文件 Zelqon.db 正在被另一个运行中的程序使用")});
+    }
+
+    // Where the file system cannot lock (a network folder: ENOLCK, or EBADF
+    // where a lock needs a file open for writing), the program starts as it
+    // would without the lock, and works. Where only folders cannot be
+    // locked, the database file's lock, taken when the first start puts the
+    // file in place, still refuses a second copy on a hard link. Run in a
+    // copy of this program that a library makes the locks fail in.
+    void startsWhereFilesCannotBeLocked_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("calls");
+        QTest::newRow("ENOLCK") << ENOLCK << "all";
+        QTest::newRow("EBADF") << EBADF << "all";
+        QTest::newRow("EBADF on folders only") << EBADF << "flock";
+    }
+
+    void startsWhereFilesCannotBeLocked()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, calls);
+        if (!LimitedChild::inChild()) {
+            return LimitedChild::runThisCase(
+                120, {QStringLiteral("LD_PRELOAD=" ZELQON_LOCK_FAULT),
+                      QStringLiteral("ZELQON_LOCK_FAULT_ERRNO=%1").arg(error),
+                      QStringLiteral("ZELQON_LOCK_FAULT_CALLS=") + calls,
+                      // The library comes before the sanitizer's runtime.
+                      QStringLiteral("ASAN_OPTIONS=%1:verify_asan_link_order=0")
+                          .arg(qEnvironmentVariable("ASAN_OPTIONS"))});
+        }
+        TempWorkDir dir;
+        ScriptedDialogs dialogs;
+        {
+            const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), -1);
+            QCOMPARE(errno, error);
+            ::close(fd);
+        }
+        FolderLock running;
+        QVERIFY(Program::claimFolder(running));
+        QVERIFY(dialogs.messages().isEmpty());
+        Run run;
+        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("初始密码为：840729 ")});
+        QVERIFY(run.logIn(QStringLiteral("840729")));
+
+        QVERIFY(QDir().mkdir(QStringLiteral("other")));
+        QVERIFY(::link("Zelqon.db", "other/Zelqon.db") == 0);
+        FolderLock second;
+        QCOMPARE(second.acquire(dir.file(QStringLiteral("other")), QStringLiteral("Zelqon.db")), calls == "all");
     }
 
     // The first start put a whole database in place, and then opening it

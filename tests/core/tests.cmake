@@ -1,4 +1,6 @@
 zelqon_test(test_login SOURCES ${TEST_DIR}/test_login.cpp ${TEST_DIR}/ProgramRun.h LIBS zelqon_app)
+add_dependencies(test_login zelqon_lockfault)
+target_compile_definitions(test_login PRIVATE ZELQON_LOCK_FAULT="$<TARGET_FILE:zelqon_lockfault>")
 zelqon_test(test_treeutils SOURCES ${TEST_DIR}/test_treeutils.cpp ${TEST_DIR}/TreeFixture.h LIBS zelqon_core)
 zelqon_test(test_treefill SOURCES ${TEST_DIR}/test_treefill.cpp ${TEST_DIR}/TreeFixture.h LIBS zelqon_core)
 zelqon_test(test_shuju SOURCES ${TEST_DIR}/test_shuju.cpp LIBS zelqon_core)

@@ -1,6 +1,7 @@
 #include "MainFixture.h"
 
 #include "core/Tpassedit.h"
+#include "platform/data/FolderLock.h"
 #include "platform/data/TIniFile.h"
 #include "support/FileBytes.h"
 
@@ -360,6 +361,24 @@ private slots:
         QVERIFY(!QFile::exists(QStringLiteral("Zelqon.db-journal")));
         QCOMPARE(bytesOf(QStringLiteral("Zelqon.db")), backup);
         QCOMPARE(integrity(QStringLiteral("Zelqon.db")), QStringLiteral("ok"));
+    }
+
+    // The running program's lock on the database file moves to the restored
+    // file: a hard link to it in another folder is refused.
+    void restoredDatabaseStaysLocked()
+    {
+        MainRun run;
+        FolderLock running;
+        QVERIFY(running.acquire(run.dir.path(), QStringLiteral("Zelqon.db")));
+        maindy->beifen->trigger();
+        run.dialogs.clear();
+        maindy->huifu->trigger();
+        QCOMPARE(run.dialogs.messages(), QStringList{QStringLiteral("备份文件已经恢复，请重新登录！")});
+        QVERIFY(QDir().mkdir(QStringLiteral("other")));
+        QVERIFY(::link("Zelqon.db", "other/Zelqon.db") == 0);
+        FolderLock second;
+        QVERIFY(!second.acquire(run.dir.file(QStringLiteral("other")), QStringLiteral("Zelqon.db")));
+        QVERIFY(second.databaseInUse());
     }
 
     void restoreWithoutBackup()

@@ -74,7 +74,8 @@ inline void limit(qint64 bytes, int cpuSeconds)
 
 // In the parent: runs the current test function with its current data tag
 // in a child and fails the test with the child's output when it fails.
-inline void runThisCase(int wallSeconds = 120)
+// 'environment' adds "NAME=value" entries to the child's environment.
+inline void runThisCase(int wallSeconds = 120, const QStringList &environment = {})
 {
     QString name = QString::fromLatin1(QTest::currentTestFunction());
     if (QTest::currentDataTag())
@@ -82,6 +83,8 @@ inline void runThisCase(int wallSeconds = 120)
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZELQON_LIMITED_CHILD"), QStringLiteral("1"));
+    for (const QString &entry : environment)
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer clock;

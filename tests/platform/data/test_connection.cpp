@@ -4,15 +4,15 @@
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "support/FileFaults.h"
+#include "support/HeldByChild.h"
 #include "support/TempWorkDir.h"
 #include "support/TestDatabase.h"
 
 #include <QFile>
+
+#include <unistd.h>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 // The connection over real SQLCipher files in a temporary directory.
 class TestConnection : public QObject
@@ -246,20 +246,12 @@ private slots:
         QVERIFY(QDir().mkdir(QStringLiteral("other")));
         QVERIFY(QFile::link(QStringLiteral("../Zelqon.db"), QStringLiteral("other/Zelqon.db")));
 
-        int ready[2];
-        QVERIFY(::pipe(ready) == 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            // The other program: holds the folder until it is killed.
-            FolderLock held;
-            const char ok = held.acquire(dir.path(), QStringLiteral("Zelqon.db")) ? '1' : '0';
-            (void)!::write(ready[1], &ok, 1);
-            ::pause();
-            ::_exit(0);
-        }
-        char ok = 0;
-        QCOMPARE(::read(ready[0], &ok, 1), ssize_t(1));
-        QCOMPARE(ok, '1');
+        // The other program: holds the folder until it is ended.
+        HeldByChild other([&] {
+            auto *held = new FolderLock;   // held until the child is ended
+            return held->acquire(dir.path(), QStringLiteral("Zelqon.db")) ? '1' : '0';
+        });
+        QCOMPARE(other.answer(), '1');
 
         FolderLock second;
         QVERIFY(!second.acquire(dir.path(), QStringLiteral("Zelqon.db")));
@@ -267,10 +259,7 @@ private slots:
         // Another folder whose database is a link into the locked one.
         QVERIFY(!second.acquire(dir.file(QStringLiteral("other")), QStringLiteral("Zelqon.db")));
 
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        ::close(ready[0]);
-        ::close(ready[1]);
+        other.end();
         QVERIFY(second.acquire(dir.path(), QStringLiteral("Zelqon.db")));
         // Within one program a second holder is refused as well.
         FolderLock third;
@@ -279,6 +268,77 @@ private slots:
         QVERIFY(third.acquire(dir.path(), QStringLiteral("Zelqon.db")));
         // Nothing on disk stands for the lock.
         QCOMPARE(FileFaults::names(), QStringList{"other"});
+    }
+
+    // A second folder whose database is a hard link to the locked one's is
+    // refused: the database file itself is locked, and the engine's use of
+    // the file (its own locks, opening and closing it) neither blocks on
+    // that lock nor takes it away.
+    void databaseSharedByAHardLink()
+    {
+        TempWorkDir dir;
+        TFDConnection c;
+        TestDatabase::use(c, QStringLiteral("Zelqon.db"), QStringLiteral("k"));
+        c.ExecSQL(QStringLiteral("create table t (a)"));
+        c.Close();
+        QVERIFY(QDir().mkdir(QStringLiteral("other")));
+        QVERIFY(::link("Zelqon.db", "other/Zelqon.db") == 0);
+
+        HeldByChild running([&] {
+            auto *held = new FolderLock;   // held until the child is ended
+            return held->acquire(dir.path(), QStringLiteral("Zelqon.db")) ? '1' : '0';
+        });
+        QCOMPARE(running.answer(), '1');
+        FolderLock second;
+        QVERIFY(!second.acquire(dir.file(QStringLiteral("other")), QStringLiteral("Zelqon.db")));
+        QVERIFY(second.databaseInUse());
+        // The running program's engine works on the file as before.
+        c.ExecSQL(QStringLiteral("insert into t values (1)"));
+        running.end();
+
+        QVERIFY(second.acquire(dir.file(QStringLiteral("other")), QStringLiteral("Zelqon.db")));
+        QVERIFY(!second.databaseInUse());
+        c.Close();
+        c.ExecSQL(QStringLiteral("insert into t values (2)"));
+        c.Close();
+        FolderLock third;
+        QVERIFY(!third.acquire(dir.path(), QStringLiteral("Zelqon.db")));
+        QVERIFY(third.databaseInUse());
+    }
+
+    // A new file renamed into the database's place (a first creation, a
+    // change of key) is locked in its turn: a hard link to it, made in
+    // another folder afterwards, is refused.
+    void lockFollowsTheNewFile_data()
+    {
+        QTest::addColumn<bool>("rekey");
+        QTest::newRow("first creation") << false;
+        QTest::newRow("change of key") << true;
+    }
+
+    void lockFollowsTheNewFile()
+    {
+        QFETCH(bool, rekey);
+        TempWorkDir dir;
+        if (rekey)
+            create(QStringLiteral("a"));
+        FolderLock running;
+        QVERIFY(running.acquire(dir.path(), QStringLiteral("t.db")));
+        TFDConnection c;
+        if (rekey) {
+            const QString newKey = QStringLiteral("b");
+            setParams(c, QStringLiteral("a"), &newKey);
+            c.Open();
+        } else {
+            setParams(c, QStringLiteral("a"));
+            c.Create([](TFDConnection &made) { made.ExecSQL(QStringLiteral("create table t (a)")); });
+        }
+        QVERIFY(QDir().mkdir(QStringLiteral("other")));
+        QVERIFY(::link("t.db", "other/t.db") == 0);
+        FolderLock second;
+        QVERIFY(!second.acquire(dir.file(QStringLiteral("other")), QStringLiteral("t.db")));
+        QVERIFY(second.databaseInUse());
+        c.ExecSQL(QStringLiteral("insert into t (a) values ('w')"));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "support/TestDatabase.h"
 
 #include <QtTest>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -103,6 +104,72 @@ private slots:
         if (joined)
             m_conn->Commit();
         QCOMPARE(rows(), qlonglong(stored));
+    }
+
+    // A row whose error makes the database take back the whole transaction
+    // (a full disk; a trigger that rolls back): whatever the policy, the
+    // guard says that nothing of the change was kept, from the row and from
+    // commit(), runs no further row, and nothing is stored. (A row that only
+    // breaks a constraint keeps the rows before it: see policies.)
+    void wholeTransactionTakenBack_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<bool>("oneStatement");
+        QTest::addColumn<bool>("joined");
+        QTest::newRow("full disk") << "full" << true << false;
+        QTest::newRow("full disk, rows of statements") << "full" << false << false;
+        QTest::newRow("full disk, joined") << "full" << true << true;
+        QTest::newRow("rollback trigger") << "trigger" << false << false;
+    }
+
+    void wholeTransactionTakenBack()
+    {
+        QFETCH(QString, cause);
+        QFETCH(bool, oneStatement);
+        QFETCH(bool, joined);
+        const QString gone = QStringLiteral("数据库撤销了整个操作，这次操作的数据都没有保存。");
+        m_conn->ExecSQL(QStringLiteral("create table big(k integer, b blob)"));
+        if (cause == QLatin1String("trigger")) {
+            m_conn->ExecSQL(QStringLiteral("create trigger stop before insert on big when new.k = 3 "
+                                           "begin select raise(rollback, '第三行停下'); end"));
+        } else {
+            const qlonglong pages = TestDatabase::scalar(*m_conn, QStringLiteral("pragma page_count")).toLongLong();
+            m_conn->ExecSQL(QStringLiteral("pragma max_page_count = %1").arg(pages + 20));
+        }
+        if (joined) {
+            m_conn->StartTransaction();
+            m_conn->ExecSQL(QStringLiteral("insert into t(k) values(1000)"));
+        }
+        const auto row = [&](int i) {
+            m_conn->ExecSQL(QStringLiteral("insert into t(k) values(:1)"), {i});
+            m_conn->ExecSQL(QStringLiteral("insert into big values(:1, randomblob(3000))"), {i});
+        };
+        const auto kind = oneStatement ? TransactionGuard::OneStatement : TransactionGuard::Statements;
+        const auto message = [](const std::function<void()> &work) {
+            try {
+                work();
+            } catch (const EDatabaseError &e) {
+                return e.message();
+            }
+            return QString();
+        };
+        {
+            TransactionGuard tx(m_conn, TransactionGuard::KeepRowsBefore);
+            int done = 0;
+            const QString error = message([&] {
+                for (int i = 1; i <= 100; ++i, ++done)
+                    tx.row([&] { row(i); }, kind);
+            });
+            QVERIFY2(done >= 2, qPrintable(QString::number(done) + error));
+            QVERIFY2(error.startsWith(gone), qPrintable(error));
+            QVERIFY2(error.contains(cause == QLatin1String("full") ? QStringLiteral("full") : QStringLiteral("第三行停下")),
+                     qPrintable(error));
+            QVERIFY(message([&] { tx.row([&] { row(200); }, kind); }).startsWith(gone));
+            QVERIFY(message([&] { tx.commit(); }).startsWith(gone));
+        }
+        QVERIFY(!m_conn->InTransaction());
+        QCOMPARE(rows(), 0);
+        QCOMPARE(TestDatabase::scalar(*m_conn, QStringLiteral("select count(*) from big")).toInt(), 0);
     }
 
     // An error that is no database error (a value the work could not make)
