@@ -206,23 +206,28 @@ PrintList::Row PrintList::row(qlonglong id)
 
 void PrintList::append(const Row &values)
 {
-    // One statement: the database takes a failing row back by itself.
-    m_command.CommandText.Clear();
-    if (values.isEmpty()) {
-        m_command.CommandText.Add(QStringLiteral("insert into ") + m_name + QStringLiteral(" default values"));
-    } else {
+    // One statement: the database takes a failing row back by itself. A
+    // run of rows of the same columns (an import) builds its text once.
+    bool same = values.size() == m_appendColumns.size();
+    for (int i = 0; same && i < values.size(); ++i)
+        same = values.at(i).column == m_appendColumns.at(i);
+    if (!same || m_appendSql.isEmpty()) {
+        m_appendColumns.clear();
         QStringList names;
         QStringList marks;
         for (int i = 0; i < values.size(); ++i) {
+            m_appendColumns << values.at(i).column;
             names << quotedName(values.at(i).column);
             marks << QStringLiteral(":v") + QString::number(i);
         }
-        m_command.CommandText.Add(QStringLiteral("insert into ") + m_name + QStringLiteral(" (")
-                                  + names.join(QLatin1Char(',')) + QStringLiteral(") values (")
-                                  + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
-        for (int i = 0; i < values.size(); ++i)
-            m_command.Params()[i].setValue(values.at(i).value);
+        m_appendSql = values.isEmpty() ? QStringLiteral("insert into ") + m_name + QStringLiteral(" default values")
+                                       : QStringLiteral("insert into ") + m_name + QStringLiteral(" (")
+                                             + names.join(QLatin1Char(',')) + QStringLiteral(") values (")
+                                             + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     }
+    m_command.CommandText.setText(m_appendSql);
+    for (int i = 0; i < values.size(); ++i)
+        m_command.Params()[i].setValue(values.at(i).value);
     m_command.Execute();
 }
 

@@ -117,4 +117,7 @@ private:
     TFDQuery &m_scratch;
     TFDCommand &m_command;
     TFDQuery *m_columnQuery;
+    // The columns and the text of the last append.
+    QStringList m_appendColumns;
+    QString m_appendSql;
 };
