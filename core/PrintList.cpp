@@ -5,6 +5,8 @@
 #include "platform/data/TField.h"
 #include "platform/data/TransactionGuard.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // A name between double quotes, as SQL quotes identifiers.
@@ -142,6 +144,130 @@ void PrintList::drop()
     }
 }
 
+namespace {
+
+// The statement a query shows a whole list by; a search adds its condition.
+QString allRows(const QString &list)
+{
+    return QStringLiteral("select * from [") + list + QStringLiteral("] ");
+}
+
+} // namespace
+
+void PrintList::openAll(TFDQuery &query)
+{
+    query.Close();
+    query.SQL.Clear();
+    query.SQL.Add(allRows(m_name));
+    query.Open();
+}
+
+void PrintList::openSearch(TFDQuery &query, const QString &text)
+{
+    query.Close();
+    query.SQL.Clear();
+    query.SQL.Add(allRows(m_name) + QStringLiteral("where 收件人姓名 like :name or 收件人地址 like :address  "));
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    query.ParamByName(QStringLiteral("name")).setAsString(pattern);
+    query.ParamByName(QStringLiteral("address")).setAsString(pattern);
+    query.Open();
+}
+
+int PrintList::listOpenIn(const TFDQuery &query)
+{
+    // A new statement text closes a query, so an open query still has the
+    // text it was opened with.
+    if (!query.Active())
+        return -1;
+    static const QRegularExpression opened(QStringLiteral("^select \\* from \\[a(-?[0-9]+)\\] "));
+    const QRegularExpressionMatch m = opened.match(query.SQL.Text());
+    if (!m.hasMatch())
+        return -1;
+    bool ok = false;
+    const int n = m.captured(1).toInt(&ok);
+    return ok && nameOf(n) == QLatin1Char('a') + m.captured(1) ? n : -1;
+}
+
+PrintList::Row PrintList::row(qlonglong id)
+{
+    TFDQuery &q = m_scratch;
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.Add(allRows(m_name) + QStringLiteral("where Id=:id "));
+    q.ParamByName(QStringLiteral("id")).setAsInteger(id);
+    q.Open();
+    Row values;
+    if (!q.IsEmpty())
+        for (int c = 0; c < q.FieldCount(); ++c)
+            values << Cell{q.fieldName(c), q.currentValue(c)};
+    q.Close();
+    return values;
+}
+
+void PrintList::append(const Row &values)
+{
+    // One statement: the database takes a failing row back by itself. A
+    // run of rows of the same columns (an import) builds its text once.
+    bool same = values.size() == m_appendColumns.size();
+    for (int i = 0; same && i < values.size(); ++i)
+        same = values.at(i).column == m_appendColumns.at(i);
+    if (!same || m_appendSql.isEmpty()) {
+        m_appendColumns.clear();
+        QStringList names;
+        QStringList marks;
+        for (int i = 0; i < values.size(); ++i) {
+            m_appendColumns << values.at(i).column;
+            names << quotedName(values.at(i).column);
+            marks << QStringLiteral(":v") + QString::number(i);
+        }
+        m_appendSql = values.isEmpty() ? QStringLiteral("insert into ") + m_name + QStringLiteral(" default values")
+                                       : QStringLiteral("insert into ") + m_name + QStringLiteral(" (")
+                                             + names.join(QLatin1Char(',')) + QStringLiteral(") values (")
+                                             + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    m_command.CommandText.setText(m_appendSql);
+    for (int i = 0; i < values.size(); ++i)
+        m_command.Params()[i].setValue(values.at(i).value);
+    m_command.Execute();
+}
+
+bool PrintList::update(qlonglong id, const Row &values)
+{
+    TransactionGuard tx(m_command.Connection());
+    TFDQuery &q = m_scratch;
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.Add(QStringLiteral("select Id from ") + m_name + QStringLiteral(" where Id=:id "));
+    q.ParamByName(QStringLiteral("id")).setAsInteger(id);
+    q.Open();
+    const bool found = !q.IsEmpty();
+    q.Close();
+    if (!found)
+        return false;
+    if (!values.isEmpty()) {
+        QStringList assignments;
+        for (int i = 0; i < values.size(); ++i)
+            assignments << quotedName(values.at(i).column) + QStringLiteral("=:v") + QString::number(i);
+        m_command.CommandText.Clear();
+        m_command.CommandText.Add(QStringLiteral("update ") + m_name + QStringLiteral(" set ")
+                                  + assignments.join(QLatin1Char(',')) + QStringLiteral(" where Id=:id "));
+        for (int i = 0; i < values.size(); ++i)
+            m_command.Params()[i].setValue(values.at(i).value);
+        m_command.ParamByName(QStringLiteral("id")).setAsInteger(id);
+        m_command.Execute();
+    }
+    tx.commit();
+    return true;
+}
+
+void PrintList::remove(qlonglong id)
+{
+    m_command.CommandText.Clear();
+    m_command.CommandText.Add(QStringLiteral("delete  from  ") + m_name + QStringLiteral("  where id=:id "));
+    m_command.ParamByName(QStringLiteral("id")).setAsInteger(id);
+    m_command.Execute();
+}
+
 PrintList::Address PrintList::addressAt(TFDQuery &addresses, int firstField)
 {
     Address a;
@@ -152,24 +278,32 @@ PrintList::Address PrintList::addressAt(TFDQuery &addresses, int firstField)
     return a;
 }
 
+PrintList::Row PrintList::recipientRow(const QStringList &have, const Address &address) const
+{
+    Row values;
+    for (const QString &column : have) {
+        const int k = recipientColumns().indexOf(column);
+        if (k >= 0)
+            values << Cell{column, address.value(k)};
+    }
+    return values;
+}
+
 void PrintList::appendRecipient(const Address &address)
 {
-    TFDQuery &list = m_scratch;
-    const QString columnsOnly = QStringLiteral("select * from ") + m_name + QStringLiteral(" limit 0");
-    if (!list.Active() || list.SQL.Text().trimmed() != columnsOnly)
-        openColumns();
-    list.Append();
-    for (int c = 0; c < list.FieldCount(); ++c) {
-        const int k = recipientColumns().indexOf(list.fieldName(c));
-        if (k >= 0)
-            list.Fields(c).setAsString(address.value(k));
-    }
-    try {
-        list.Post();
-    } catch (...) {
-        list.Cancel();
-        throw;
-    }
+    append(recipientRow(columns(), address));
+}
+
+void PrintList::appendRecipients(const QList<Address> &addresses)
+{
+    if (addresses.isEmpty())
+        return;
+    const QStringList have = columns();
+    m_scratch.Close();
+    TransactionGuard tx(m_command.Connection(), TransactionGuard::KeepRowsBefore);
+    for (const Address &address : addresses)
+        tx.row([&] { append(recipientRow(have, address)); }, TransactionGuard::OneStatement);
+    tx.commit();
 }
 
 bool PrintList::setSender(const Address &address)
@@ -227,26 +361,9 @@ void PrintList::putBack(const QStringList &values)
     // any of them gets an empty row.
     const QStringList have = columns();
     m_scratch.Close();
-    QStringList names;
-    QStringList kept;
-    for (int i = 0; i < standardColumns().size(); ++i) {
-        if (!have.contains(standardColumns().at(i)))
-            continue;
-        names << QLatin1Char('[') + standardColumns().at(i) + QLatin1Char(']');
-        kept << values.value(i);
-    }
-    m_command.CommandText.Clear();
-    if (names.isEmpty()) {
-        m_command.CommandText.Add(QStringLiteral("insert into ") + m_name + QStringLiteral(" default values"));
-    } else {
-        QStringList marks;
-        for (int i = 1; i <= kept.size(); ++i)
-            marks << QLatin1Char(':') + QString::number(i);
-        m_command.CommandText.Add(QStringLiteral("insert into ") + m_name + QStringLiteral(" (")
-                                  + names.join(QLatin1Char(',')) + QStringLiteral(") "));
-        m_command.CommandText.Add(QStringLiteral("VALUES(") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
-        for (int i = 0; i < kept.size(); ++i)
-            m_command.Params()[i].setAsString(kept.at(i));
-    }
-    m_command.Execute();
+    Row kept;
+    for (int i = 0; i < standardColumns().size(); ++i)
+        if (have.contains(standardColumns().at(i)))
+            kept << Cell{standardColumns().at(i), values.value(i)};
+    append(kept);
 }

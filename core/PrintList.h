@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class TFDCommand;
 class TFDQuery;
@@ -9,8 +11,9 @@ class TFDQuery;
 // The print list of one template: the table "a"+N, whose columns after Id
 // are named by the captions of the elements placed on the template. Every
 // rule about what a list stores lives here: its name, whether it exists,
-// its columns and their adding, how a contact address fills it, the move of
-// its rows into the history ("清空") and the way back ("重打").
+// its columns and their adding, the query a grid shows it through, its rows
+// read, written and deleted by column name, how a contact address fills it,
+// the move of its rows into the history ("清空") and the way back ("重打").
 //
 // It works through the data window's scratch query and command (and, for
 // the statement that adds a column, the query the caller gives), so a
@@ -46,6 +49,38 @@ public:
     // Drops the table when it exists.
     void drop();
 
+    // Opens 'query' (a grid's, or the scratch query for a reader) on every
+    // row of the list, or on the rows whose recipient name or address
+    // contains 'text' ("%" and "_" in it are wildcards, a NULL never
+    // matches). The query is closed first: when the open fails it stays
+    // closed, and its grid empty.
+    void openAll(TFDQuery &query);
+    void openSearch(TFDQuery &query, const QString &text);
+    // The template whose list an open query shows, when one of the two
+    // above opened it; -1 otherwise (closed, or opened on anything else).
+    static int listOpenIn(const TFDQuery &query);
+
+    // One value of a row, by column name: a null QVariant is NULL, a text,
+    // the empty one too, is that text.
+    struct Cell
+    {
+        QString column;
+        QVariant value;
+    };
+    using Row = QList<Cell>;
+
+    // The row of this Id, every column in the table's order, Id first;
+    // empty when there is none.
+    Row row(qlonglong id);
+    // Appends a row with the given columns; the others stay NULL, the Id is
+    // the database's. A column the list lacks is the database's error.
+    void append(const Row &values);
+    // Writes the given columns of the row of this Id; false, with nothing
+    // written, when there is no such row.
+    bool update(qlonglong id, const Row &values);
+    // Deletes the row of this Id; none is no error.
+    void remove(qlonglong id);
+
     // A contact address as the list takes it: the texts of shname,
     // youbian, gongsi, diqu, phone, TEL and address, in this order (a NULL
     // field gives the empty text). The remark is never copied.
@@ -55,9 +90,11 @@ public:
     static Address addressAt(TFDQuery &addresses, int firstField);
 
     // Appends one row with the recipient columns the list has filled from
-    // the address; the other columns stay NULL. The list's columns are read
-    // once for a run of appends through the same scratch query.
+    // the address; the other columns stay NULL.
     void appendRecipient(const Address &address);
+    // One such row per address, in this order, as one change: a failing row
+    // is taken back and raised, the rows before it stay.
+    void appendRecipients(const QList<Address> &addresses);
     // Writes the sender into every row, into the sender columns the list
     // has. False, with nothing written, when it has none.
     bool setSender(const Address &address);
@@ -73,10 +110,14 @@ public:
 
 private:
     TFDQuery &openColumns();
+    Row recipientRow(const QStringList &have, const Address &address) const;
 
     int m_id;
     QString m_name;
     TFDQuery &m_scratch;
     TFDCommand &m_command;
     TFDQuery *m_columnQuery;
+    // The columns and the text of the last append.
+    QStringList m_appendColumns;
+    QString m_appendSql;
 };

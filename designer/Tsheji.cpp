@@ -843,7 +843,7 @@ void Tsheji::btn6Click()
     if (n == -1)
         return;
     // 2. Its print list.
-    const QString list = PrintList::nameOf(n);
+    PrintList list(n, *shuju->FDQuery1, *shuju->FDCommand1);
     // 3. The blank form must be on show.
     if (!Image1->hasPicture()) {
         ShowMessage(QStringLiteral("请选择快递模板"));
@@ -851,11 +851,7 @@ void Tsheji::btn6Click()
     }
     // 4. The shared list query shows this template's list from now on, in
     // the main window's list grid too.
-    TFDQuery *q = shuju->FDQuery8;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(QStringLiteral("select * from [") + list + QStringLiteral("] "));
-    q->Open();
+    list.openAll(*shuju->FDQuery8);
     // 5. The report as the print builds it, in the designer's look.
     const QSize paper = WaybillReport::paperSize(Edit15->text(), Edit16->text());
     WaybillReport::build(*shuju->RMReport1, WaybillReport::Design, n, paper, Image1->picture(),

@@ -2,6 +2,7 @@
 
 #include "addressbook/Tkehuweihu.h"
 #include "core/DatabaseBackup.h"
+#include "core/PrintHistory.h"
 #include "core/PrintList.h"
 #include "core/TemplatePicture.h"
 #include "core/TemplateStore.h"
@@ -381,13 +382,6 @@ void Tmaindy::buildListTab()
     dbgrdh1 = gridView(ts1, QStringLiteral("dbgrdh1"));
     column->addWidget(dbgrdh1, 1);
     ds1 = new TDBGridLink(dbgrdh1, shuju->FDQuery8);
-    // The grid's query is shared: the design preview can reopen it on
-    // another template's list.
-    connect(shuju->FDQuery8, &TFDQuery::afterOpen, this, [this] {
-        if (m_openingList == 0)
-            m_gridList = -1;
-    });
-    connect(shuju->FDQuery8, &TFDQuery::afterClose, this, [this] { m_gridList = -1; });
 
     pm1 = new QMenu(this);
     pm1->setObjectName(QStringLiteral("pm1"));
@@ -526,7 +520,7 @@ void Tmaindy::FormShow()
 {
     // 1. Append mode.
     xiudizhi = false;
-    m_xiuId.clear();
+    m_xiuId = 0;
     // 2. The status bar.
     Panels[0]->setText(Maker::name());
     Panels[1]->setText(Maker::contact());
@@ -696,9 +690,9 @@ void Tmaindy::dayinExecute()
     // The waybills are this template's own list: when the grid shows
     // another's (the designer's preview reopened it), the list is shown
     // anew first; a template without a list is told so there.
-    if (m_gridList != n || !shuju->FDQuery8->Active()) {
+    if (PrintList::listOpenIn(*shuju->FDQuery8) != n) {
         shuaxiabiaoExecute();
-        if (m_gridList != n)
+        if (PrintList::listOpenIn(*shuju->FDQuery8) != n)
             return;
     }
     // 3. The paper's size, before the report is touched.
@@ -924,15 +918,15 @@ void Tmaindy::xuanzhongExecute()
     const QList<int> rows = DataSource3->SelectedRows();
     if (!rows.isEmpty()) {
         TFDQuery *address = shuju->FDQuery6;
-        PrintList list = selectedList(*TreeUtil);
-        const CursorKept kept(address);
-        TransactionGuard tx(shuju->FDCommand1->Connection(), TransactionGuard::KeepRowsBefore);
-        for (int row : rows) {
-            address->setRecNo(row);
-            tx.row([&] { list.appendRecipient(PrintList::addressAt(*address, kFirstAddressField)); },
-                   TransactionGuard::OneStatement);
+        QList<PrintList::Address> addresses;
+        {
+            const CursorKept kept(address);
+            for (int row : rows) {
+                address->setRecNo(row);
+                addresses << PrintList::addressAt(*address, kFirstAddressField);
+            }
         }
-        tx.commit();
+        selectedList(*TreeUtil).appendRecipients(addresses);
     }
     ShowMessage(QStringLiteral("请选择发件人地址"));
     setActiveTab(ts1);
@@ -956,38 +950,33 @@ void Tmaindy::duquanjianExecute()
     edit1m.clear();
     checkm.clear();
     xiudizhi = false;
-    m_xiuId.clear();
+    m_xiuId = 0;
     m_panelList = -1;
 
     // 2. The template's elements, in the order they were placed.
     const int n = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
-    TFDQuery *q = shuju->FDQuery1;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(QStringLiteral("select ID,KID,biaoti,leixin,moren,mocanid from kuaidican where   KID=")
-               + QString::number(n));
-    q->Open();
+    const QList<TemplateElement> elements =
+        TemplateStore::elements(*shuju->FDQuery1, n, TemplateStore::AsStored);
 
     // 3. One line per element.
-    int i = 0;
-    for (q->First(); !q->Eof(); q->Next(), ++i) {
+    for (int i = 0; i < elements.size(); ++i) {
+        const TemplateElement &e = elements.at(i);
         const int c = i / 11;
         const int r = i % 11;
         const int top = r * 25 + 20;
-        auto *number = new QLabel(q->FieldByName(QStringLiteral("mocanid")).AsString(), pnl2);
+        auto *number = new QLabel(QString::number(e.element), pnl2);
         number->setGeometry(c * 245 + 5, top, 30, 20);
         number->show();
         label1m << number;
-        const QString caption = q->FieldByName(QStringLiteral("biaoti")).AsString();
-        if (q->FieldByName(QStringLiteral("leixin")).AsInteger() == 2) {
-            auto *tick = new QCheckBox(caption, pnl2);
+        if (e.kind == 2) {
+            auto *tick = new QCheckBox(e.caption, pnl2);
             tick->setGeometry(c * 245 + 35, top, 100, 20);
             tick->show();
             label2m << nullptr;
             edit1m << nullptr;
             checkm << tick;
         } else {
-            auto *label = new QLabel(caption, pnl2);
+            auto *label = new QLabel(e.caption, pnl2);
             label->setGeometry(c * 245 + 35, top, 100, 20);
             label->show();
             auto *edit = new QLineEdit(pnl2);
@@ -1018,36 +1007,20 @@ void Tmaindy::shuaxiabiaoExecute()
         return;
     }
     // 4. The list.
-    openList(n, QStringLiteral("select * from [") + PrintList::nameOf(n) + QStringLiteral("] "), {});
+    listOf(n).openAll(*shuju->FDQuery8);
+    // 5. Every column 60 pixels wide.
+    setListColumnWidths();
 }
 
-// Opens the list grid's query on list n and sets every column to 60 pixels.
-void Tmaindy::openList(int n, const QString &sql, const QVariantList &values)
+void Tmaindy::setListColumnWidths()
 {
-    TFDQuery *q = shuju->FDQuery8;
-    m_gridList = -1;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q->Params()[i].setValue(values.at(i));
-    ++m_openingList;
-    try {
-        q->Open();
-    } catch (...) {
-        --m_openingList;
-        throw;
-    }
-    --m_openingList;
-    m_gridList = n;
-    // 5. Every column 60 pixels wide.
-    for (int c = 0; c < q->FieldCount(); ++c)
+    for (int c = 0; c < shuju->FDQuery8->FieldCount(); ++c)
         ds1->model()->setColumnWidth(c, 60);
 }
 
 // The list shown in the grid when it belongs to the selected template and
 // has a current row; otherwise says why not and gives -1.
-int Tmaindy::gridRowList(QString &id)
+int Tmaindy::gridRowList(qlonglong &id)
 {
     const int n = TreeUtil ? TreeUtil->getSelNodeIndex() : -1;
     if (n == -1) {
@@ -1056,8 +1029,10 @@ int Tmaindy::gridRowList(QString &id)
     }
     if (templateDeleted(n))
         return -1;
+    // The grid's query is shared: the design preview may have opened it on
+    // another template's list, or on this one.
     TFDQuery *q = shuju->FDQuery8;
-    if (m_gridList != n || !q->Active()) {
+    if (PrintList::listOpenIn(*q) != n) {
         ShowMessage(QStringLiteral("表格显示的不是所选模板的打印列表，请刷新列表"));
         return -1;
     }
@@ -1065,36 +1040,32 @@ int Tmaindy::gridRowList(QString &id)
         ShowMessage(QStringLiteral("打印列表中没有选中的行"));
         return -1;
     }
-    id = q->Fields(0).AsString();
+    id = q->Fields(0).AsInteger();
     return n;
 }
 
 // Loads the grid's current row into the entry panel and enters edit mode.
 void Tmaindy::xiugaiExecute()
 {
-    QString id;
+    qlonglong id = 0;
     const int n = gridRowList(id);
     if (n == -1)
         return;
     // The panel must be the one of the list the row comes from.
     if (m_panelList != n)
         duquanjianExecute();
-    TFDQuery *q = shuju->FDQuery1;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(QStringLiteral("select * from [") + PrintList::nameOf(n) + QStringLiteral("] where id=:id "));
-    q->ParamByName(QStringLiteral("id")).setValue(id);
-    q->Open();
-    if (q->IsEmpty()) {
+    // 2. The row.
+    const PrintList::Row row = listOf(n).row(id);
+    if (row.isEmpty()) {
         ShowMessage(QStringLiteral("这一行已被删除，请刷新列表"));
         return;
     }
     // 1. Edit mode, with the row's Id.
     xiudizhi = true;
     m_xiuId = id;
-    // 3. Each element's value by position.
-    for (int i = 0; i < label1m.size() && i + 1 < q->FieldCount(); ++i) {
-        const QString value = q->Fields(i + 1).AsString();
+    // 3. Each element's value by position: element i is column i+1.
+    for (int i = 0; i < label1m.size() && i + 1 < row.size(); ++i) {
+        const QString value = TField::textOf(row.at(i + 1).value);
         if (edit1m.at(i))
             edit1m.at(i)->setText(value);
         else if (checkm.at(i))
@@ -1112,43 +1083,25 @@ void Tmaindy::baocundizhiExecute()
     const int n = m_panelList != -1 ? m_panelList : TreeUtil->getSelNodeIndex();
     if (templateDeleted(n))
         return;
-    TFDQuery *q = shuju->FDQuery1;
-    // 2, 3. The loaded row when there is one, else a new one.
-    bool editing = false;
-    if (xiudizhi && !m_xiuId.isEmpty()) {
-        q->Close();
-        q->SQL.Clear();
-        q->SQL.Add(QStringLiteral("select * from [") + PrintList::nameOf(n) + QStringLiteral("] where id=:id "));
-        q->ParamByName(QStringLiteral("id")).setValue(m_xiuId);
-        q->Open();
-        editing = !q->IsEmpty();
-    }
-    if (editing) {
-        q->Edit();
-    } else {
-        q->Close();
-        q->SQL.Clear();
-        q->SQL.Add(QStringLiteral("select * from [") + PrintList::nameOf(n) + QStringLiteral("] "));
-        q->Open();
-        q->Append();
-    }
-    // 4. Each element's value by position.
-    for (int i = 0; i < label1m.size() && i + 1 < q->FieldCount(); ++i) {
+    PrintList list = listOf(n);
+    // 2., 4. Each element's value into its column by position: element i
+    // is column i+1, whatever its name is now. A tick box not checked is
+    // the empty text.
+    const QStringList columns = list.columns();
+    PrintList::Row values;
+    for (int i = 0; i < label1m.size() && i + 1 < columns.size(); ++i) {
         if (edit1m.at(i))
-            q->Fields(i + 1).setAsString(edit1m.at(i)->text());
+            values << PrintList::Cell{columns.at(i + 1), edit1m.at(i)->text()};
         else if (checkm.at(i))
-            q->Fields(i + 1).setAsString(checkm.at(i)->isChecked() ? QStringLiteral("√") : QString());
+            values << PrintList::Cell{columns.at(i + 1),
+                                      checkm.at(i)->isChecked() ? QStringLiteral("√") : QStringLiteral("")};
     }
-    // 5. Written.
-    try {
-        q->Post();
-    } catch (...) {
-        q->Cancel();
-        throw;
-    }
+    // 3., 5. Over the loaded row when there is one, else a new row.
+    if (!(xiudizhi && m_xiuId > 0 && list.update(m_xiuId, values)))
+        list.append(values);
     // 6. Append mode again.
     xiudizhi = false;
-    m_xiuId.clear();
+    m_xiuId = 0;
     // 7. The list as stored.
     shuaxiabiaoExecute();
     // 8.
@@ -1158,15 +1111,13 @@ void Tmaindy::baocundizhiExecute()
 // Deletes the grid's current row from the list it shows.
 void Tmaindy::N10Click()
 {
-    QString id;
+    qlonglong id = 0;
     const int n = gridRowList(id);
     if (n == -1)
         return;
-    TFDCommand *cmd = shuju->FDCommand1;
-    cmd->CommandText.Clear();
-    cmd->CommandText.Add(QStringLiteral("delete  from  ") + PrintList::nameOf(n) + QStringLiteral("  where id=:id "));
-    cmd->ParamByName(QStringLiteral("id")).setValue(id);
-    cmd->Execute();
+    // 1. The row.
+    listOf(n).remove(id);
+    // 2. The list shown anew.
     shuaxiabiaoExecute();
 }
 
@@ -1178,29 +1129,15 @@ void Tmaindy::btn1Click()
         ShowMessage(QStringLiteral("请先选择打印模板"));
         return;
     }
-    const int n = TreeUtil->getSelNodeIndex();
-    const QString pattern = QStringLiteral("%") + edt1->text() + QStringLiteral("%");
-    openList(n,
-             QStringLiteral("select * from [") + PrintList::nameOf(n)
-                 + QStringLiteral("] where 收件人姓名 like :name or 收件人地址 like :address  "),
-             {pattern, pattern});
+    // 1. The matching rows.
+    selectedList(*TreeUtil).openSearch(*shuju->FDQuery8, edt1->text());
+    // 2. Every column 60 pixels wide.
+    setListColumnWidths();
 }
 
 // ---------------------------------------------------------------------------
 // Print history
 // ---------------------------------------------------------------------------
-
-namespace {
-
-void runCommand(const QString &sql)
-{
-    TFDCommand *cmd = shuju->FDCommand1;
-    cmd->CommandText.Clear();
-    cmd->CommandText.Add(sql);
-    cmd->Execute();
-}
-
-} // namespace
 
 // "清空": every row of the list into the history, then the list emptied,
 // both or neither.
@@ -1220,13 +1157,10 @@ void Tmaindy::btn9Click()
 // the text ("%" and "_" are wildcards).
 void Tmaindy::btn2Click()
 {
+    // 1., 2. The matching rows.
     TFDQuery *q = shuju->FDQuery9;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(QStringLiteral("select * from dayinlog where shname like '%'||:x||'%' or address like '%'||:x||'%' "
-                              "or shname1 like '%'||:x||'%' or address1 like '%'||:x||'%'"));
-    q->ParamByName(QStringLiteral("x")).setAsString(edt2->text());
-    q->Open();
+    PrintHistory(*shuju->FDCommand1).search(*q, edt2->text());
+    // 3. Every column 60 pixels wide.
     for (int c = 0; c < q->FieldCount(); ++c)
         ds2->model()->setColumnWidth(c, 60);
 }
@@ -1238,7 +1172,7 @@ void Tmaindy::btn3Click()
     if (DialogService::instance().question(QStringLiteral("确定要清除全部打印记录吗？"), QStringLiteral("提示"))
         != DialogService::Yes)
         return;
-    runCommand(QStringLiteral("delete  from  dayinlog "));
+    PrintHistory(*shuju->FDCommand1).clear();
     if (shuju->FDQuery9->Active())
         btn2Click();
 }
@@ -1315,10 +1249,7 @@ void Tmaindy::daochumobanExecute()
     // 5. The list, opened before the workbook is made: a missing list shows
     // the database's error and leaves no empty workbook behind.
     TFDQuery *q = shuju->FDQuery1;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(QStringLiteral("select * from [") + PrintList::nameOf(n) + QStringLiteral("] "));
-    q->Open();
+    listOf(n).openAll(*q);
 
     // 3, 4. A new workbook and its first sheet.
     const std::unique_ptr<TExcelWorkbook> ExcelWorkbook1 = ExcelApplication1.WorkbooksAdd(TreeUtil->getSelNodeCaption());
@@ -1367,22 +1298,21 @@ void Tmaindy::daorushujuExecute()
         return;
     }
 
-    // 5. The list is opened once; each sheet row is appended and posted.
-    TFDQuery *q = shuju->FDQuery1;
+    // 5. The list's columns are read once; each sheet row is appended,
+    // column k+1 into the list's column k by its name.
+    PrintList list = listOf(n);
     try {
-        q->Close();
-        q->SQL.Clear();
-        q->SQL.Add(QStringLiteral("select * from [") + PrintList::nameOf(n) + QStringLiteral("] "));
-        q->Open();
+        const QStringList columns = list.columns();
         TransactionGuard tx(login->FDConnection1, TransactionGuard::KeepRowsBefore);
         try {
             int row = 2;
+            PrintList::Row values;
             while (!Rtl::Trim(sheet->cellText(row, 2)).isEmpty()) {
                 tx.row([&] {
-                    q->Append();
-                    for (int k = 1; k < q->FieldCount(); ++k)
-                        q->Fields(k).setAsString(Rtl::Trim(sheet->cellText(row, k + 1)));
-                    q->Post();
+                    values.clear();
+                    for (int k = 1; k < columns.size(); ++k)
+                        values << PrintList::Cell{columns.at(k), Rtl::Trim(sheet->cellText(row, k + 1))};
+                    list.append(values);
                 }, TransactionGuard::OneStatement);
                 ++row;
             }
@@ -1392,12 +1322,8 @@ void Tmaindy::daorushujuExecute()
         }
         tx.commit();
     } catch (const std::bad_alloc &) {
-        if (q->state() == TFDQuery::dsInsert)
-            q->Cancel();
         throw;   // the error handler says that memory ran out
     } catch (...) {
-        if (q->state() == TFDQuery::dsInsert)
-            q->Cancel();
         showImportError();
         return;
     }

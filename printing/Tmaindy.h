@@ -256,16 +256,13 @@ private:
     void buildMenu();
     void wireTabs();
 
-    void openList(int n, const QString &sql, const QVariantList &values);
-    int gridRowList(QString &id);
+    void setListColumnWidths();
+    int gridRowList(qlonglong &id);
 
-    // The Id of the row that 修改 loaded.
-    QString m_xiuId;
-    // The list the entry panel was built for, and the list the grid's query
-    // was last opened on by this window (-1: none, or reopened elsewhere).
+    // The Id of the row that 修改 loaded (0: none).
+    qlonglong m_xiuId = 0;
+    // The list the entry panel was built for.
     int m_panelList = -1;
-    int m_gridList = -1;
-    int m_openingList = 0;
 
     // True while code, not the user, changes the active tab.
     int m_codeTabChange = 0;

@@ -1,3 +1,4 @@
+#include "core/PrintHistory.h"
 #include "core/PrintList.h"
 #include "platform/data/EDatabaseError.h"
 #include "StoreDb.h"
@@ -9,7 +10,8 @@
 
 // The print-list rules on a plain encrypted database, without windows: the
 // address-to-list mapping, the sender update, the columns and their
-// adding, the move into the history and the way back.
+// adding, the rows written by column name, the query a grid shows a list
+// by, the move into the history, the way back and the history itself.
 class TestPrintList : public QObject
 {
     Q_OBJECT
@@ -132,6 +134,152 @@ private slots:
         const PrintList::Address a = PrintList::addressAt(q, 2);
         QCOMPARE(a, (QStringList{"n", "", "g", "d", "p", "t", "a"}));
         QVERIFY(!a.at(1).isNull());
+    }
+
+    // A row is written by column name, whatever the order of the values and
+    // of the list's columns: NULL stays NULL, the empty text stays the empty
+    // text; the columns not named keep what they held. Read back, it comes
+    // in the table's order.
+    void rowsByColumnName()
+    {
+        StoreDb db;
+        const QStringList columns{"收件人姓名", "保价", "收件人地址", "备注", "a \"quoted\" 'name'"};
+        db.makeList(3, columns.mid(0, 4));
+        PrintList list(3, db.scratch, db.command, &db.columnQuery);
+        list.addColumn(columns.at(4));
+        using Cell = PrintList::Cell;
+        const auto stored = [&](int id) {
+            QStringList out;
+            for (const QString &c : columns)
+                out << db.scalar(QStringLiteral("select typeof([%1]) || ':' || ifnull([%1], '') from a3 where Id=%2")
+                                     .arg(c)
+                                     .arg(id))
+                           .toString();
+            return out;
+        };
+
+        list.append({{"收件人地址", "北京"}, {"保价", QStringLiteral("")}, {"a \"quoted\" 'name'", "O'Neil"},
+                     {"收件人姓名", QVariant()}});
+        list.append({});
+        list.append({{"收件人姓名", "乙"}, {"收件人地址", "上海"}});
+        QCOMPARE(db.count(QStringLiteral("a3")), 3);
+        QCOMPARE(stored(1), (QStringList{"null:", "text:", "text:北京", "null:", "text:O'Neil"}));
+        QCOMPARE(stored(2), (QStringList{"null:", "null:", "null:", "null:", "null:"}));
+
+        const PrintList::Row row = list.row(1);
+        QStringList names;
+        for (const Cell &c : row)
+            names << c.column;
+        QCOMPARE(names, QStringList{"Id"} + columns);
+        QCOMPARE(row.at(0).value.toLongLong(), 1);
+        QVERIFY(row.at(1).value.isNull());
+        QVERIFY(!row.at(2).value.isNull() && row.at(2).value.toString().isEmpty());
+        QCOMPARE(row.at(3).value.toString(), QStringLiteral("北京"));
+        QVERIFY(list.row(99).isEmpty());
+
+        // An update names the columns it writes.
+        QVERIFY(list.update(1, {{"备注", "加急"}, {"收件人地址", QVariant()}, {"收件人姓名", QStringLiteral("")}}));
+        QCOMPARE(stored(1), (QStringList{"text:", "text:", "null:", "text:加急", "text:O'Neil"}));
+        QCOMPARE(stored(3), (QStringList{"text:乙", "null:", "text:上海", "null:", "null:"}));
+        // No such row: nothing written.
+        QVERIFY(!list.update(99, {{"收件人姓名", "丙"}}));
+        QCOMPARE(db.count(QStringLiteral("a3")), 3);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from a3 where [收件人姓名]='丙'")).toInt(), 0);
+        // A column the list lacks is the database's error, and nothing is written.
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, list.append({{"收件人姓名", "丁"}, {"没有的列", "x"}}));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, list.update(3, {{"收件人姓名", "丁"}, {"没有的列", "x"}}));
+        QCOMPARE(stored(3).first(), QStringLiteral("text:乙"));
+        QCOMPARE(db.count(QStringLiteral("a3")), 3);
+        QVERIFY(!db.conn.InTransaction());
+
+        list.remove(2);
+        list.remove(99);   // none: no error
+        QCOMPARE(db.rows(QStringLiteral("select Id from a3")), (QList<QStringList>{{"1"}, {"3"}}));
+    }
+
+    // Which list an open query shows, told by the query itself: whoever
+    // opened it through the list, the main window or the designer's preview.
+    void listOpenIn()
+    {
+        StoreDb db;
+        db.makeList(3, {"收件人姓名", "收件人地址"});
+        db.makeList(30, {"收件人姓名", "收件人地址"});
+        TFDQuery grid;
+        grid.setConnection(&db.conn);
+        QCOMPARE(PrintList::listOpenIn(grid), -1);
+        PrintList(3, db.scratch, db.command).openAll(grid);
+        QCOMPARE(PrintList::listOpenIn(grid), 3);
+        PrintList(30, db.scratch, db.command).openSearch(grid, QStringLiteral("x"));
+        QCOMPARE(PrintList::listOpenIn(grid), 30);
+        grid.Close();
+        QCOMPARE(PrintList::listOpenIn(grid), -1);
+        grid.Open(QStringLiteral("select * from [a3] where 0"));
+        QCOMPARE(PrintList::listOpenIn(grid), 3);
+        grid.Open(QStringLiteral("select name from sqlite_master"));
+        QCOMPARE(PrintList::listOpenIn(grid), -1);
+        // A list that is not there: the query stays closed.
+        PrintList(3, db.scratch, db.command).openAll(grid);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, PrintList(4, db.scratch, db.command).openAll(grid));
+        QVERIFY(!grid.Active());
+        QCOMPARE(PrintList::listOpenIn(grid), -1);
+    }
+
+    // A run of recipients is one change; a failing row is taken back and
+    // raised, the rows before it stay and none after it is written.
+    void appendRecipients()
+    {
+        StoreDb db;
+        db.makeList(3, all());
+        PrintList list(3, db.scratch, db.command);
+        list.appendRecipients({address(QStringLiteral("r1")), address(QStringLiteral("r2"))});
+        QCOMPARE(db.rows(QStringLiteral("select [收件人姓名] from a3")),
+                 (QList<QStringList>{{"r1-name"}, {"r2-name"}}));
+        db.exec(QStringLiteral("create trigger refuse before insert on a3 when new.[收件人姓名]='bad-name' "
+                               "begin select raise(abort, 'refused'); end"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, list.appendRecipients({address(QStringLiteral("r3")),
+                                                                       address(QStringLiteral("bad")),
+                                                                       address(QStringLiteral("r4"))}));
+        QCOMPARE(db.rows(QStringLiteral("select [收件人姓名] from a3")),
+                 (QList<QStringList>{{"r1-name"}, {"r2-name"}, {"r3-name"}}));
+        QVERIFY(!db.conn.InTransaction());
+    }
+
+    // The history searched by the recipient's and the sender's name and
+    // address ("%" and "_" are wildcards, a quote is searched for), and
+    // cleared.
+    void history_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("empty: all four NULL is not listed") << QString() << QStringList{"张三", "李四", "O'Neil", "-"};
+        QTest::newRow("recipient name") << QStringLiteral("张") << QStringList{"张三"};
+        QTest::newRow("recipient address") << QStringLiteral("朝阳") << QStringList{"李四"};
+        QTest::newRow("sender address") << QStringLiteral("寄自") << QStringList{"O'Neil"};
+        QTest::newRow("sender name") << QStringLiteral("老王") << QStringList{"-"};
+        QTest::newRow("quote") << QStringLiteral("O'N") << QStringList{"O'Neil"};
+        QTest::newRow("wildcard") << QStringLiteral("张_") << QStringList{"张三"};
+    }
+    void history()
+    {
+        QFETCH(QString, text);
+        StoreDb db;
+        const QString insert = QStringLiteral("insert into dayinlog(shname,address,shname1,address1) values(:1,:2,:3,:4)");
+        db.exec(insert, {"张三", QVariant(), QVariant(), QVariant()});
+        db.exec(insert, {"李四", "北京朝阳", QVariant(), QVariant()});
+        db.exec(insert, {"O'Neil", QVariant(), QVariant(), "寄自上海"});
+        db.exec(insert, {QVariant(), QVariant(), "老王", QVariant()});
+        db.exec(insert, {QVariant(), QVariant(), QVariant(), QVariant()});
+        TFDQuery grid;
+        grid.setConnection(&db.conn);
+        PrintHistory history(db.command);
+        history.search(grid, text);
+        QStringList found;
+        for (grid.First(); !grid.Eof(); grid.Next())
+            found << (grid.FieldByName(QStringLiteral("shname")).IsNull() ? QStringLiteral("-")
+                                                                           : grid.FieldByName(QStringLiteral("shname")).AsString());
+        QTEST(found, "found");
+        history.clear();
+        QCOMPARE(db.count(QStringLiteral("dayinlog")), 0);
     }
 
     // "清空": every row into the history, the fourteen values in the

@@ -1,4 +1,5 @@
 #include "support/PdfWords.h"
+#include "support/TreeClick.h"
 #include "MainFixture.h"
 
 #include "designer/Tsheji.h"
@@ -75,6 +76,38 @@ bool selectInDesigner(int kid)
             return true;
         }
     return false;
+}
+
+QTreeWidgetItem *designerNode(int kid)
+{
+    for (QTreeWidgetItemIterator it(sheji->TreeView1); *it; ++it)
+        if (TTreeUtils::nodeData(*it) && TTreeUtils::nodeData(*it)->Index == kid)
+            return *it;
+    return nullptr;
+}
+
+// A double click on a row of the main window's list grid, as the user
+// gives it.
+void doubleClickListRow(int row)
+{
+    QTableView *grid = maindy->dbgrdh1;
+    const QModelIndex cell = maindy->ds1->model()->index(row, 1);
+    grid->scrollTo(cell);
+    const QPoint at = grid->visualRect(cell).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The recipient names of a list, in its order.
+QStringList names(int kid)
+{
+    TFDQuery q;
+    q.setConnection(login->FDConnection1);
+    q.Open(QStringLiteral("select [收件人姓名] from a%1 order by Id").arg(kid));
+    QStringList out;
+    for (; !q.Eof(); q.Next())
+        out << q.Fields(0).AsString();
+    return out;
 }
 
 void showDesigner()
@@ -301,6 +334,55 @@ private slots:
         QCOMPARE(run.dialogs.messages(), QStringList{QStringLiteral("请选择快递模板")});
         QCOMPARE(report().Pages.Count(), 0);
         QVERIFY(!report().PreviewForm());
+    }
+
+    // The designer's preview of the template the main window shows leaves
+    // the grid on that template's list, so 修改 and 删除 act on it; after a
+    // preview of another template the grid shows that one's rows, and both
+    // are refused.
+    void listCheckAfterTheDesignPreview()
+    {
+        PrintRun run(3, QStringLiteral("申通快递"));
+        const int other = run.addList(QStringLiteral("顺丰快递"), 2);
+        showDesigner();
+        QVERIFY(clickTreeNode(sheji->TreeView1, designerNode(run.kid)));
+        QTest::mouseClick(sheji->btn6, Qt::LeftButton);
+        QVERIFY(report().DesignerForm());
+        report().DesignerForm()->close();
+        QCOMPARE(maindy->dbgrdh1->model()->rowCount(), 3);
+
+        run.dialogs.clear();
+        doubleClickListRow(1);
+        QCOMPARE(run.dialogs.messages(), QStringList());
+        QVERIFY(maindy->xiudizhi);
+        QCOMPARE(maindy->edit1m[0]->text(), QStringLiteral("申张伟2"));
+        maindy->edit1m[0]->setText(QStringLiteral("改过"));
+        QTest::mouseClick(maindy->btn4, Qt::LeftButton);
+        QCOMPARE(run.dialogs.messages(), QStringList{QStringLiteral("保存成功 ")});
+        QTest::mouseClick(sheji->btn6, Qt::LeftButton);
+        report().DesignerForm()->close();
+        maindy->dbgrdh1->setCurrentIndex(maindy->ds1->model()->index(0, 1));
+        run.dialogs.clear();
+        maindy->N10->trigger();
+        QCOMPARE(run.dialogs.messages(), QStringList());
+        QCOMPARE(maindy->dbgrdh1->model()->rowCount(), 2);
+        QCOMPARE(names(run.kid), (QStringList{"改过", "申张伟3"}));
+
+        // Another template's preview: its rows in the grid, and the main
+        // window's commands refused.
+        QVERIFY(clickTreeNode(sheji->TreeView1, designerNode(other)));
+        QTest::mouseClick(sheji->btn6, Qt::LeftButton);
+        report().DesignerForm()->close();
+        QCOMPARE(maindy->dbgrdh1->model()->rowCount(), 2);
+        QCOMPARE(shuju->FDQuery8->value(0, 1).toString(), QStringLiteral("顺张伟1"));
+        run.dialogs.clear();
+        doubleClickListRow(0);
+        maindy->N10->trigger();
+        const QString refused = QStringLiteral("表格显示的不是所选模板的打印列表，请刷新列表");
+        QCOMPARE(run.dialogs.messages(), (QStringList{refused, refused}));
+        QVERIFY(!maindy->xiudizhi);
+        QCOMPARE(names(other), (QStringList{"顺张伟1", "顺张伟2"}));
+        QCOMPARE(names(run.kid), (QStringList{"改过", "申张伟3"}));
     }
 
     void designPreviewRepointsTheSharedList()
