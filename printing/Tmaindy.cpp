@@ -1,6 +1,8 @@
 #include "printing/Tmaindy.h"
 
 #include "addressbook/Tkehuweihu.h"
+#include "core/AddressBook.h"
+#include "core/ImportRun.h"
 #include "core/PrintList.h"
 #include "core/TemplatePicture.h"
 #include "core/TemplateStore.h"
@@ -1376,8 +1378,7 @@ void Tmaindy::daorushujuExecute()
         q->SQL.Clear();
         q->SQL.Add(QStringLiteral("select * from [") + PrintList::nameOf(n) + QStringLiteral("] "));
         q->Open();
-        TransactionGuard tx(login->FDConnection1, TransactionGuard::KeepRowsBefore);
-        try {
+        ImportRun::run(login->FDConnection1, [&](TransactionGuard &tx) {
             int row = 2;
             while (!Rtl::Trim(sheet->cellText(row, 2)).isEmpty()) {
                 tx.row([&] {
@@ -1388,11 +1389,7 @@ void Tmaindy::daorushujuExecute()
                 }, TransactionGuard::OneStatement);
                 ++row;
             }
-        } catch (const std::bad_alloc &) {
-            tx.rollback();   // out of memory: nothing of the import stays
-            throw;
-        }
-        tx.commit();
+        });
     } catch (const std::bad_alloc &) {
         if (q->state() == TFDQuery::dsInsert)
             q->Cancel();
@@ -1429,73 +1426,26 @@ void Tmaindy::daorudizhiExecute()
         return;
     }
 
-    // 2. Row by row, in one transaction.
-    TFDCommand *cmd = login->FDCommand1;
-    TFDQuery *q = shuju->FDQuery1;
+    // 2. Row by row, in one transaction. Each contact with its address is
+    // stored together or not at all.
+    AddressBook book(login->FDConnection1);
     try {
-        TransactionGuard tx(login->FDConnection1, TransactionGuard::KeepRowsBefore);
-        try {
+        ImportRun::run(login->FDConnection1, [&](TransactionGuard &) {
             int row = 2;
             while (!Rtl::Trim(sheet->cellText(row, 1)).isEmpty()) {
-                // 2.1 The row's texts.
+                // 2.1 The row's texts: name, company, region, postcode,
+                // mobile, telephone, address.
                 const QString name = Rtl::Trim(sheet->cellText(row, 2));
-                const QString company = Rtl::Trim(sheet->cellText(row, 3));
-                const QString region = Rtl::Trim(sheet->cellText(row, 4));
-                const QString postcode = Rtl::Trim(sheet->cellText(row, 5));
-                const QString mobile = Rtl::Trim(sheet->cellText(row, 6));
-                const QString telephone = Rtl::Trim(sheet->cellText(row, 7));
-                const QString address = Rtl::Trim(sheet->cellText(row, 8));
-
-                // 2.2 The contact, its new Id, its address: all or nothing.
-                // The contact is the row's only write before its address, so
-                // a failing address takes it back by its Id, without a
-                // savepoint per row (whose journal the engine encrypts page
-                // by page); when even that fails, nothing of the import stays.
-                tx.row([&] {
-                    cmd->CommandText.Clear();
-                    cmd->CommandText.Add(QStringLiteral(" INSERT INTO kehu( ty,name ) VALUES ( 0,:name) "));
-                    cmd->ParamByName(QStringLiteral("name")).setAsString(name);
-                    cmd->Execute();
-
-                    q->Close();
-                    q->SQL.Clear();
-                    q->SQL.Add(QStringLiteral(" select last_insert_rowid() "));
-                    q->Open();
-                    const qlonglong id = q->Fields(0).AsInteger();
-
-                    cmd->CommandText.Clear();
-                    cmd->CommandText.Add(QStringLiteral(
-                        " INSERT INTO kehuaddress ( kehuID,shname,gongsi,diqu,youbian,phone,tel,address ) VALUES ( "
-                        ":kehuID,:shname,:gongsi,:diqu,:youbian,:phone,:tel,:address) "));
-                    cmd->ParamByName(QStringLiteral("kehuID")).setAsInteger(id);
-                    cmd->ParamByName(QStringLiteral("shname")).setAsString(name);
-                    cmd->ParamByName(QStringLiteral("gongsi")).setAsString(company);
-                    cmd->ParamByName(QStringLiteral("diqu")).setAsString(region);
-                    cmd->ParamByName(QStringLiteral("youbian")).setAsString(postcode);
-                    cmd->ParamByName(QStringLiteral("phone")).setAsString(mobile);
-                    cmd->ParamByName(QStringLiteral("tel")).setAsString(telephone);
-                    cmd->ParamByName(QStringLiteral("address")).setAsString(address);
-                    try {
-                        cmd->Execute();
-                    } catch (...) {
-                        try {
-                            login->FDConnection1->ExecSQL(QStringLiteral("delete from kehu where Id = ?"), {id});
-                        } catch (...) {
-                            tx.rollback();
-                        }
-                        throw;
-                    }
-                }, TransactionGuard::OneStatement);
-
+                QStringList details;
+                for (int column = 3; column <= 8; ++column)
+                    details << Rtl::Trim(sheet->cellText(row, column));
+                // 2.2 The contact and its address.
+                book.addRecipient(name, details);
                 // 2.3
                 ++row;
             }
-        } catch (const std::bad_alloc &) {
-            tx.rollback();   // out of memory: nothing of the import stays
-            throw;
-        }
+        });
         // 3. All rows stored.
-        tx.commit();
     } catch (const std::bad_alloc &) {
         throw;   // the error handler says that memory ran out
     } catch (...) {

@@ -7,3 +7,4 @@ zelqon_test(test_waybillreport SOURCES ${TEST_DIR}/test_waybillreport.cpp LIBS z
 zelqon_test(test_passedit SOURCES ${TEST_DIR}/test_passedit.cpp ${TEST_DIR}/ProgramRun.h LIBS zelqon_app)
 zelqon_test(test_printlist SOURCES ${TEST_DIR}/test_printlist.cpp ${TEST_DIR}/StoreDb.h LIBS zelqon_core)
 zelqon_test(test_templatestore SOURCES ${TEST_DIR}/test_templatestore.cpp ${TEST_DIR}/TreeFixture.h LIBS zelqon_core)
+zelqon_test(test_addressbook SOURCES ${TEST_DIR}/test_addressbook.cpp ${TEST_DIR}/StoreDb.h LIBS zelqon_core)
