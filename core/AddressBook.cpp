@@ -225,20 +225,21 @@ void AddressBook::deleteAddress(const QString &addressId)
     m_conn->ExecSQL(QStringLiteral("delete from kehuaddress where id = ?"), {idValue(addressId)});
 }
 
-qlonglong AddressBook::addRecipient(const QString &name, const QStringList &details)
+qlonglong AddressBook::addRecipient(TransactionGuard &tx, const QString &name, const QStringList &details)
 {
     // Every column but the remark.
     static const QStringList columns = QStringList{QStringLiteral("kehuID")} + addressColumns().mid(0, 7);
     static const QString insert = insertStatement(columns);
-    // Inside an import's transaction this guard is a savepoint of the row:
-    // a failing address takes back its contact, and nothing before it.
-    TransactionGuard tx(m_conn);
-    const qlonglong id = insertContact(0, name);
-    QVariantList values{id, name};
-    for (int i = 0; i < columns.size() - 2; ++i)
-        values << QVariant(details.value(i));
-    insertAddress(insert, values);
-    tx.commit();
+    // The contact and its address are one row of the guard: a failing
+    // address takes back its contact, and nothing before it.
+    qlonglong id = 0;
+    tx.row([&] {
+        id = insertContact(0, name);
+        QVariantList values{id, name};
+        for (int i = 0; i < columns.size() - 2; ++i)
+            values << QVariant(details.value(i));
+        insertAddress(insert, values);
+    });
     return id;
 }
 

@@ -8,14 +8,16 @@
 
 class TFDConnection;
 class TFDQuery;
+class TransactionGuard;
 
 // The address book: contacts (table kehu; ty 1 a sender, 0 a recipient)
 // and their addresses (kehuaddress). Every row of kehuaddress is written
 // here: by the address book window, by its comma-separated and XML imports
 // and by the spreadsheet address import. What the user sees as one change
 // (a contact with its address, a contact deleted with its addresses) is one
-// transaction; inside an import's transaction it is a savepoint of its own,
-// so a failing address takes back its contact and nothing else.
+// transaction; inside an import's transaction a contact with its address
+// is one row of the import's guard, so a failing address takes back its
+// contact and nothing else.
 //
 // Ids come from the grids as texts, as the window reads them.
 class AddressBook
@@ -60,8 +62,9 @@ public:
     // A new recipient contact named 'name' with one address, whose person
     // is the name and whose further texts are 'details': gongsi, diqu,
     // youbian, phone, TEL, address (the remark stays NULL). Both or
-    // neither; gives the contact's id.
-    qlonglong addRecipient(const QString &name, const QStringList &details);
+    // neither: they are one row of the guard 'tx' (an import's), which
+    // takes back a row whole. Gives the contact's id.
+    qlonglong addRecipient(TransactionGuard &tx, const QString &name, const QStringList &details);
 
     // Addresses without a contact, as the imports bring them.
     // A line of a comma-separated file: items 0 to 7 are the eight texts,

@@ -1430,7 +1430,7 @@ void Tmaindy::daorudizhiExecute()
     // stored together or not at all.
     AddressBook book(login->FDConnection1);
     try {
-        ImportRun::run(login->FDConnection1, [&](TransactionGuard &) {
+        ImportRun::run(login->FDConnection1, [&](TransactionGuard &tx) {
             int row = 2;
             while (!Rtl::Trim(sheet->cellText(row, 1)).isEmpty()) {
                 // 2.1 The row's texts: name, company, region, postcode,
@@ -1440,7 +1440,7 @@ void Tmaindy::daorudizhiExecute()
                 for (int column = 3; column <= 8; ++column)
                     details << Rtl::Trim(sheet->cellText(row, column));
                 // 2.2 The contact and its address.
-                book.addRecipient(name, details);
+                book.addRecipient(tx, name, details);
                 // 2.3
                 ++row;
             }

@@ -128,9 +128,9 @@ private slots:
         AddressBook book(&db.conn);
         refuseAddressOf(db, QStringLiteral("丙"));
         const QStringList details{"公司", "北京", "100000", "138", "010", "路"};
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, ImportRun::run(&db.conn, [&](TransactionGuard &) {
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, ImportRun::run(&db.conn, [&](TransactionGuard &tx) {
             for (const char *name : {"甲", "乙", "丙", "丁"})
-                book.addRecipient(QString::fromUtf8(name), details);
+                book.addRecipient(tx, QString::fromUtf8(name), details);
         }));
         QCOMPARE(contacts(db), (QStringList{"0|甲", "0|乙"}));
         QCOMPARE(addresses(db), (QStringList{"甲|甲|NULL", "乙|乙|NULL"}));
@@ -213,9 +213,9 @@ private slots:
         StoreDb db;
         AddressBook book(&db.conn);
         try {
-            ImportRun::run(&db.conn, [&](TransactionGuard &) {
-                book.addRecipient(QStringLiteral("甲"), {});
-                book.addRecipient(QStringLiteral("乙"), {});
+            ImportRun::run(&db.conn, [&](TransactionGuard &tx) {
+                book.addRecipient(tx, QStringLiteral("甲"), {});
+                book.addRecipient(tx, QStringLiteral("乙"), {});
                 if (kind == 0)
                     throw std::bad_alloc();
                 throw EDatabaseError(QStringLiteral("out of memory"), 7);
@@ -249,9 +249,9 @@ private slots:
             QVERIFY2(e.outOfMemory(), qPrintable(e.message()));
             QCOMPARE(Guard::messageOf(std::current_exception()), QStringLiteral("内存不足，操作没有完成。"));
         }
-        QVERIFY_THROWS_EXCEPTION(std::bad_alloc, ImportRun::run(&db.conn, [&](TransactionGuard &) {
+        QVERIFY_THROWS_EXCEPTION(std::bad_alloc, ImportRun::run(&db.conn, [&](TransactionGuard &tx) {
             for (const char *name : {"甲", "乙", "big", "丁"})
-                book.addRecipient(QString::fromUtf8(name), {});
+                book.addRecipient(tx, QString::fromUtf8(name), {});
         }));
         QCOMPARE(contacts(db), QStringList());
         QCOMPARE(addresses(db), QStringList());
