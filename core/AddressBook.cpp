@@ -5,6 +5,7 @@
 #include "platform/data/SqlStatement.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
+#include "platform/data/TField.h"
 #include "platform/data/TransactionGuard.h"
 
 #include <mutex>
@@ -120,6 +121,66 @@ void AddressBook::openExport(TFDQuery &query)
     query.SQL.Add(QStringLiteral("select b.id,b.shname,b.gongsi,b.diqu,b.youbian, b.phone,b.tel, b.address,b.beizu "
                                  "from kehu a ,kehuaddress b where a.id=b.kehuid "));
     query.Open();
+}
+
+namespace {
+
+const QString &pickQuery()
+{
+    static const QString sql = QStringLiteral(
+        "select a.ty, b.id,b.shname,b.youbian,b.gongsi,b.diqu, b.phone,b.tel, b.address,b.beizu "
+        "from kehu a ,kehuaddress b where a.id=b.kehuid");
+    return sql;
+}
+
+} // namespace
+
+void AddressBook::openRecipientAddresses(TFDQuery &grid)
+{
+    grid.Close();
+    grid.SQL.Clear();
+    grid.SQL.Add(pickQuery() + QStringLiteral("  and a.ty= 0 "));
+    grid.Open();
+}
+
+void AddressBook::openAddressesNamed(TFDQuery &grid, const QString &name)
+{
+    grid.Close();
+    grid.SQL.Clear();
+    grid.SQL.Add(pickQuery() + QStringLiteral(" and a.name =:name  "));
+    grid.ParamByName(QStringLiteral("name")).setAsString(name);
+    grid.Open();
+}
+
+void AddressBook::findRecipientAddresses(TFDQuery &grid, const QString &person, const QString &street,
+                                         const QString &mobile)
+{
+    grid.Close();
+    grid.SQL.Clear();
+    grid.SQL.Add(pickQuery()
+                 + QStringLiteral(" and a.ty= 0 and b.shname like '%'||:shname||'%' and b.address like "
+                                  "'%'||:address||'%'  and b.phone like '%'||:phone||'%'   "));
+    grid.ParamByName(QStringLiteral("shname")).setAsString(person);
+    grid.ParamByName(QStringLiteral("address")).setAsString(street);
+    grid.ParamByName(QStringLiteral("phone")).setAsString(mobile);
+    grid.Open();
+}
+
+void AddressBook::names(QStringList &recipients, QStringList &others)
+{
+    recipients.clear();
+    others.clear();
+    std::lock_guard<std::recursive_mutex> lock(m_conn->mutex());
+    const std::shared_ptr<SqlStatement> st = m_conn->statement(QStringLiteral("select id,name,ty from kehu "));
+    ResetOnExit reset(*st);
+    while (st->step()) {
+        // A recipient is a contact whose kind is the number 0; a kind
+        // stored as text, or none, is not.
+        const QVariant ty = st->value(2);
+        const bool recipient = !ty.isNull() && ty.typeId() != QMetaType::QString
+                               && ty.typeId() != QMetaType::QByteArray && ty.toDouble() == 0;
+        (recipient ? recipients : others) << TField::textOf(st->value(1));
+    }
 }
 
 QString AddressBook::contactName(const QString &contactId)

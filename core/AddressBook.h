@@ -38,6 +38,21 @@ public:
     static void openAddresses(TFDQuery &grid, const QString &contactId);
     static void openExport(TFDQuery &query);
 
+    // The address grids of the main window, from which the print list is
+    // filled: each row the contact's kind, then the address's id, shname,
+    // youbian, gongsi, diqu, phone, TEL, address and beizu. Every address
+    // of every recipient; the addresses of every contact of a name; the
+    // recipients' addresses whose person, street address and mobile contain
+    // the three texts ("%" and "_" match any text and any character).
+    static const int pickFirstField = 2;   // shname
+    static void openRecipientAddresses(TFDQuery &grid);
+    static void openAddressesNamed(TFDQuery &grid, const QString &name);
+    static void findRecipientAddresses(TFDQuery &grid, const QString &person, const QString &street,
+                                       const QString &mobile);
+    // The names of the recipients (kind 0) and of every other contact, in
+    // the order of the table.
+    void names(QStringList &recipients, QStringList &others);
+
     // A contact's name; empty when there is none.
     QString contactName(const QString &contactId);
     // A contact's first address, or an address by its id. A value that

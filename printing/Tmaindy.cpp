@@ -722,12 +722,9 @@ void Tmaindy::dayinExecute()
 
 namespace {
 
-// The address query: the ten columns every address grid shows, read by
-// position when an address is copied into the list.
-const QString kAddressQuery = QStringLiteral(
-    "select a.ty, b.id,b.shname,b.youbian,b.gongsi,b.diqu, b.phone,b.tel, b.address,b.beizu "
-    "from kehu a ,kehuaddress b where a.id=b.kehuid");
-const int kFirstAddressField = 2;   // shname; then youbian ... address
+// Where the address grids' rows hold the address that is copied into the
+// list: shname, then youbian ... address.
+const int kFirstAddressField = AddressBook::pickFirstField;
 
 // The print list of template n, through the data window.
 PrintList listOf(int n)
@@ -822,20 +819,9 @@ void Tmaindy::PageControl1Change()
 // contact on "发件人", in the order of the table.
 void Tmaindy::loadNameLists()
 {
-    TFDQuery *q = shuju->FDQuery1;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(QStringLiteral("select id,name,ty from kehu "));
-    q->Open();
-    q->FetchAll();
     QStringList recipients;
     QStringList others;
-    for (int r = 0; r < q->FetchedCount(); ++r) {
-        const QVariant ty = q->value(r, 2);
-        const bool recipient = !ty.isNull() && ty.typeId() != QMetaType::QString
-                               && ty.typeId() != QMetaType::QByteArray && ty.toDouble() == 0;
-        (recipient ? recipients : others) << TField::textOf(q->value(r, 1));
-    }
+    AddressBook(login->FDConnection1).names(recipients, others);
     // Tens of thousands of names: each list takes them in one insertion.
     CheckListBox1->setItems(recipients);
     CheckListBox2->setItems(others);
@@ -844,11 +830,7 @@ void Tmaindy::loadNameLists()
 // Every address of every recipient contact into the batch grid.
 void Tmaindy::loadBatchAddresses()
 {
-    TFDQuery *q = shuju->FDQuery6;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(kAddressQuery + QStringLiteral("  and a.ty= 0 "));
-    q->Open();
+    AddressBook::openRecipientAddresses(*shuju->FDQuery6);
     setAddressColumns(DataSource3, false);
 }
 
@@ -858,11 +840,7 @@ void Tmaindy::loadContactAddresses(TCheckListBox *names, TDBGridLink *grid, bool
     if (names->currentRow() < 0)
         return;
     TFDQuery *q = grid == DataSource1 ? shuju->FDQuery4 : shuju->FDQuery5;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(kAddressQuery + QStringLiteral(" and a.name =:name  "));
-    q->ParamByName(QStringLiteral("name")).setAsString(names->currentText());
-    q->Open();
+    AddressBook::openAddressesNamed(*q, names->currentText());
     setAddressColumns(grid, senders);
 }
 
@@ -908,16 +886,7 @@ void Tmaindy::fajianrenExecute()
 // contain the three boxes' texts ("%" and "_" are wildcards).
 void Tmaindy::Button3Click()
 {
-    TFDQuery *q = shuju->FDQuery6;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(kAddressQuery
-               + QStringLiteral(" and a.ty= 0 and b.shname like '%'||:shname||'%' and b.address like "
-                                "'%'||:address||'%'  and b.phone like '%'||:phone||'%'   "));
-    q->ParamByName(QStringLiteral("shname")).setAsString(edit7->text());
-    q->ParamByName(QStringLiteral("address")).setAsString(Edit8->text());
-    q->ParamByName(QStringLiteral("phone")).setAsString(Edit17->text());
-    q->Open();
+    AddressBook::findRecipientAddresses(*shuju->FDQuery6, edit7->text(), Edit8->text(), Edit17->text());
     setAddressColumns(DataSource3, false);
 }
 
