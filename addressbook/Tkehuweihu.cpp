@@ -1,13 +1,10 @@
 #include "addressbook/Tkehuweihu.h"
 
+#include "core/AddressBook.h"
 #include "core/Tlogin.h"
 #include "core/Tshuju.h"
-#include "platform/data/EDatabaseError.h"
-#include "platform/data/TFDCommand.h"
-#include "platform/data/TFDConnection.h"
 #include "platform/data/TFDGridModel.h"
 #include "platform/data/TFDQuery.h"
-#include "platform/data/TransactionGuard.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/TDBGridLink.h"
@@ -26,8 +23,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <new>
-
 Tkehuweihu *kehuweihu = nullptr;
 
 namespace {
@@ -38,24 +33,6 @@ const int kGrid1Left = 615;
 const int kGrid1Top = 44;
 const int kGrid1Height = 189;
 const int kGrid1Width = 281;
-
-// An id read from a grid as text goes into a statement as a number.
-QVariant idValue(const QString &text)
-{
-    bool ok = false;
-    const qlonglong id = text.toLongLong(&ok);
-    return ok ? QVariant(id) : QVariant(text);
-}
-
-// Runs 'work' as one transaction on the connection: all of it is stored or
-// none of it.
-template <typename Work>
-void inTransaction(TFDConnection *conn, Work work)
-{
-    TransactionGuard tx(conn);
-    work();
-    tx.commit();
-}
 
 } // namespace
 
@@ -261,17 +238,27 @@ QList<QLineEdit *> Tkehuweihu::addressBoxes() const
     return {Edit1, Edit16, Edit11, Edit13, Edit14, Edit12, Edit15, Edit2};
 }
 
-static const char *const kAddressColumns[] = {"shname", "gongsi", "diqu", "youbian",
-                                              "phone", "TEL", "address", "beizu"};
-
-// The address boxes get the eight columns of the query's first row from
-// 'firstColumn' on; a value that holds nothing, or no row at all, leaves a
-// box empty.
-void Tkehuweihu::loadAddressBoxes(TFDQuery *query, int firstColumn)
+// The address boxes get the eight texts of an address.
+void Tkehuweihu::loadAddressBoxes(const QStringList &address)
 {
     const QList<QLineEdit *> boxes = addressBoxes();
     for (int i = 0; i < boxes.size(); ++i)
-        boxes[i]->setText(query->IsEmpty() ? QString() : query->Fields(firstColumn + i).AsString());
+        boxes[i]->setText(address.value(i));
+}
+
+// The eight texts of the address boxes.
+QStringList Tkehuweihu::addressTexts() const
+{
+    QStringList texts;
+    for (QLineEdit *box : addressBoxes())
+        texts << box->text();
+    return texts;
+}
+
+// The address book on the program's connection.
+AddressBook Tkehuweihu::book() const
+{
+    return AddressBook(login->FDConnection1);
 }
 
 void Tkehuweihu::setContactColumns()
@@ -317,13 +304,6 @@ void Tkehuweihu::shuaxinExecute()
 {
     DataSource1();
     DataSource2();
-    TFDQuery *q = shuju->FDQuery2;
-    q->Close();
-    q->SQL.Clear();
-    if (checkbox1->isChecked())
-        q->SQL.Add(QStringLiteral("select * from kehu where ty = 1 "));
-    else
-        q->SQL.Add(QStringLiteral("select * from kehu where ty = 0 "));
     if (checkbox1->isChecked()) {
         setWindowTitle(QStringLiteral("发件人地址维护"));
         Label8->setText(QStringLiteral("发件人"));
@@ -331,7 +311,7 @@ void Tkehuweihu::shuaxinExecute()
         setWindowTitle(QStringLiteral("收件人地址维护"));
         Label8->setText(QStringLiteral("收件人"));
     }
-    q->Open();
+    AddressBook::openContacts(*shuju->FDQuery2, checkbox1->isChecked() ? 1 : 0);
     setContactColumns();
     xiugaiadd = false;
     xiugaikehu = false;
@@ -344,13 +324,7 @@ void Tkehuweihu::shua3Execute()
     if (str1.isEmpty())
         return;
     DataSource2();
-    TFDQuery *q = shuju->FDQuery3;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(QStringLiteral("select id,kehuid,shname,gongsi,diqu,youbian, phone,tel, address,beizu "
-                              "from kehuaddress where kehuid=:kehuid  "));
-    q->ParamByName(QStringLiteral("kehuid")).setValue(idValue(str1));
-    q->Open();
+    AddressBook::openAddresses(*shuju->FDQuery3, str1);
     setAddressColumns();
 }
 
@@ -370,21 +344,8 @@ void Tkehuweihu::xiulianxExecute()
     if (id.isEmpty())
         return;
     xiugaikehu = true;
-    TFDQuery *q = shuju->FDQuery1;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(QStringLiteral("select id, name,ty from kehu  where    id=:id  "));
-    q->ParamByName(QStringLiteral("id")).setValue(idValue(id));
-    q->Open();
-    Edit8->setText(q->IsEmpty() ? QString() : q->FieldByName(QStringLiteral("name")).AsString());
-
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(QStringLiteral("select kehuid, shname,gongsi,diqu,youbian, phone,tel, address,beizu "
-                              "from kehuaddress where kehuid=:kehuid  "));
-    q->ParamByName(QStringLiteral("kehuid")).setValue(idValue(id));
-    q->Open();
-    loadAddressBoxes(q, 1);
+    Edit8->setText(book().contactName(id));
+    loadAddressBoxes(book().firstAddress(id));
 }
 
 // Loads the selected address into the boxes, under the selected contact's name.
@@ -394,15 +355,9 @@ void Tkehuweihu::DBGrid2DblClick()
     if (id.isEmpty())
         return;
     xiugaiadd = true;
-    TFDQuery *q = shuju->FDQuery1;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(QStringLiteral("select shname,gongsi,diqu,youbian, phone,tel, address,beizu "
-                              "from kehuaddress where id=:id  "));
-    q->ParamByName(QStringLiteral("id")).setValue(idValue(id));
-    q->Open();
+    const QStringList address = book().address(id);
     Edit8->setText(selectedContactName());
-    loadAddressBoxes(q, 0);
+    loadAddressBoxes(address);
 }
 
 // Saves the name box as a contact of the window's kind and the address
@@ -419,50 +374,8 @@ void Tkehuweihu::Button2Click()
     if ((xiugaikehu && contactId.isEmpty()) || (xiugaiadd && addressId.isEmpty()))
         return;
 
-    TFDQuery *q = shuju->FDQuery1;
-    inTransaction(q->Connection(), [&] {
-        // The contact, by the selected row or by name.
-        q->Close();
-        q->SQL.Clear();
-        if (xiugaikehu) {
-            q->SQL.Add(QStringLiteral("select * from kehu where [id] =:id"));
-            q->ParamByName(QStringLiteral("id")).setValue(idValue(contactId));
-        } else {
-            q->SQL.Add(QStringLiteral("select * from kehu where [name] =:name"));
-            q->ParamByName(QStringLiteral("name")).setAsString(Edit8->text());
-        }
-        q->Open();
-        if (q->RecordCount() > 0)
-            q->Edit();
-        else
-            q->Append();
-        q->FieldByName(QStringLiteral("ty")).setAsInteger(checkbox1->isChecked() ? 1 : 0);
-        q->FieldByName(QStringLiteral("Name")).setAsString(Edit8->text());
-        q->Post();
-
-        // The contact just written owns the address.
-        const qlonglong K = q->FieldByName(QStringLiteral("id")).AsInteger();
-
-        q->Close();
-        q->SQL.Clear();
-        if (xiugaiadd) {
-            q->SQL.Add(QStringLiteral("select * from kehuaddress where [id] =:id"));
-            q->ParamByName(QStringLiteral("id")).setValue(idValue(addressId));
-        } else {
-            q->SQL.Add(QStringLiteral("select * from kehuaddress where [kehuid] =:kehuid"));
-            q->ParamByName(QStringLiteral("kehuid")).setAsInteger(K);
-        }
-        q->Open();
-        if (q->RecordCount() > 0)
-            q->Edit();
-        else
-            q->Append();
-        q->FieldByName(QStringLiteral("kehuID")).setAsInteger(K);
-        const QList<QLineEdit *> boxes = addressBoxes();
-        for (int i = 0; i < boxes.size(); ++i)
-            q->FieldByName(QString::fromLatin1(kAddressColumns[i])).setAsString(boxes[i]->text());
-        q->Post();
-    });
+    book().save(xiugaikehu ? contactId : QString(), checkbox1->isChecked() ? 1 : 0, Edit8->text(),
+                xiugaiadd ? addressId : QString(), addressTexts());
 
     shuaxinExecute();
     ShowMessage(QStringLiteral("保存地址成功"));
@@ -480,18 +393,7 @@ void Tkehuweihu::xinzdizExecute()
     const QString id = selectedContactId();
     if (id.isEmpty())
         return;
-    TFDQuery *q = shuju->FDQuery1;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(QStringLiteral("select * from kehuaddress where [kehuid] =:kehuid"));
-    q->ParamByName(QStringLiteral("kehuid")).setValue(idValue(id));
-    q->Open();
-    q->Append();
-    q->FieldByName(QStringLiteral("kehuid")).setValue(idValue(id));
-    const QList<QLineEdit *> boxes = addressBoxes();
-    for (int i = 0; i < boxes.size(); ++i)
-        q->FieldByName(QString::fromLatin1(kAddressColumns[i])).setAsString(boxes[i]->text());
-    q->Post();
+    book().addAddress(id, addressTexts());
     str1 = id;
     shua3Execute();
 }
@@ -504,18 +406,7 @@ void Tkehuweihu::N5Click()
         return;
     xiugaiadd = false;
     str1 = owner;
-    TFDQuery *q = shuju->FDQuery1;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(QStringLiteral("select * from kehuaddress where [kehuid] = :kehuid"));
-    q->ParamByName(QStringLiteral("kehuid")).setValue(idValue(owner));
-    q->Open();
-    q->Append();
-    q->FieldByName(QStringLiteral("kehuid")).setValue(idValue(owner));
-    const QList<QLineEdit *> boxes = addressBoxes();
-    for (int i = 0; i < boxes.size(); ++i)
-        q->FieldByName(QString::fromLatin1(kAddressColumns[i])).setAsString(boxes[i]->text());
-    q->Post();
+    book().addAddress(owner, addressTexts());
     shua3Execute();
     ShowMessage(QStringLiteral("新地址保存成功"));
 }
@@ -526,15 +417,7 @@ void Tkehuweihu::shanlixiExecute()
     const QString id = selectedContactId();
     if (id.isEmpty())
         return;
-    TFDCommand *c = shuju->FDCommand1;
-    inTransaction(c->Connection(), [&] {
-        c->CommandText.setText(QStringLiteral("delete from kehu where id =:id "));
-        c->ParamByName(QStringLiteral("id")).setValue(idValue(id));
-        c->Execute();
-        c->CommandText.setText(QStringLiteral("delete from kehuaddress where kehuid =:id "));
-        c->ParamByName(QStringLiteral("id")).setValue(idValue(id));
-        c->Execute();
-    });
+    book().deleteContact(id);
     shuaxinExecute();
 }
 
@@ -545,16 +428,9 @@ void Tkehuweihu::shandizExecute()
     if (id.isEmpty())
         return;
     str1 = selectedAddressOwner();
-    TFDCommand *c = shuju->FDCommand1;
-    c->CommandText.setText(QStringLiteral("delete from kehuaddress where id =:id "));
-    c->ParamByName(QStringLiteral("id")).setValue(idValue(id));
-    c->Execute();
+    book().deleteAddress(id);
     shua3Execute();
 }
-
-static const char *const kExportQuery =
-    "select b.id,b.shname,b.gongsi,b.diqu,b.youbian, b.phone,b.tel, b.address,b.beizu "
-    "from kehu a ,kehuaddress b where a.id=b.kehuid ";
 
 // Exports every address that belongs to a contact, as comma-separated text
 // or as an XML dataset file.
@@ -568,36 +444,12 @@ void Tkehuweihu::daochuExecute()
     if (file.isEmpty())
         return;
     TFDQuery *q = shuju->FDQuery1;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(QString::fromUtf8(kExportQuery));
-    q->Open();
+    AddressBook::openExport(*q);
     if (csv)
         shuju->Query2CSV(q, file);
     else
         q->SaveToFile(file, sfXML);
     ShowMessage(QStringLiteral("导出文件成功"));
-}
-
-// An address id above 2^53 leaves the table no room for the ids the
-// database hands out after it: one at 2^63-1 makes every later save fail.
-static bool idBeyondKeySpace(const QVariant &id)
-{
-    const qlonglong limit = qlonglong(1) << 53;
-    switch (id.typeId()) {
-    case QMetaType::Double:
-        return id.toDouble() > double(limit);
-    case QMetaType::QString: {
-        bool ok = false;
-        const qlonglong n = id.toString().trimmed().toLongLong(&ok);
-        if (ok)
-            return n > limit;
-        const double d = id.toString().trimmed().toDouble(&ok);
-        return ok && d > double(limit);
-    }
-    default:
-        return id.isValid() && id.toLongLong() > limit;
-    }
 }
 
 // Imports addresses, which belong to no contact, from a comma-separated
@@ -615,59 +467,9 @@ void Tkehuweihu::daoruExecute()
         return;
     }
 
-    TFDConnection *conn = login->FDConnection1;
-    TFDQuery target;
+    // The file is read and checked whole before any row is written.
     TFDQuery source;
-    target.setConnection(conn);
-    source.setConnection(conn);
-    target.SQL.Clear();
-    target.SQL.Add(QStringLiteral("select id,shname,gongsi,diqu,youbian, phone,tel, address,beizu from kehuaddress"));
-    target.Open();
     source.LoadFromFile(file, sfXML);
-
-    // One transaction: the rows before a failing one stay, as each would
-    // on its own.
-    {
-        TransactionGuard tx(conn, TransactionGuard::KeepRowsBefore);
-        // Each source row becomes a new address: target column i gets the
-        // value of source column i (a value that holds nothing stays NULL),
-        // written at once. One prepared insert of the target's columns
-        // serves every row.
-        TFDQuery insert;
-        insert.setConnection(conn);
-        int row = 0;
-        source.First();
-        try {
-            while (!source.Eof()) {
-                ++row;
-                if (idBeyondKeySpace(source.Fields(0).Value()))
-                    throw EDatabaseError(QStringLiteral("第 %1 行的 Id %2 太大：地址的 Id 不能大于 %3")
-                                             .arg(row)
-                                             .arg(source.Fields(0).AsString())
-                                             .arg(qlonglong(1) << 53));
-                if (insert.SQL.Count() == 0) {
-                    target.Fields(source.FieldCount() - 1);   // a source wider than the target stops here
-                    QStringList columns, values;
-                    for (int i = 0; i < source.FieldCount(); ++i) {
-                        columns << target.fieldName(i);
-                        values << QStringLiteral(":%1").arg(i + 1);
-                    }
-                    insert.SQL.Add(QStringLiteral("insert into kehuaddress (%1) values(%2)")
-                                       .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
-                }
-                tx.row([&] {
-                    for (int i = 0; i < source.FieldCount(); ++i)
-                        insert.Params()[i].setValue(source.Fields(i).Value());
-                    insert.ExecSQL();
-                }, TransactionGuard::OneStatement);
-                source.Next();
-            }
-        } catch (const std::bad_alloc &) {
-            // Out of memory: nothing of the import stays.
-            tx.rollback();
-            throw;
-        }
-        tx.commit();
-    }
+    book().importDataset(source);
     ShowMessage(QStringLiteral("导入XML文件成功"));
 }

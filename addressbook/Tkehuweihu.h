@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+class AddressBook;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -117,7 +118,9 @@ private:
     QString selectedAddressId() const;
     QString selectedAddressOwner() const;
     QList<QLineEdit *> addressBoxes() const;
-    void loadAddressBoxes(TFDQuery *query, int firstColumn);
+    void loadAddressBoxes(const QStringList &address);
+    QStringList addressTexts() const;
+    AddressBook book() const;
     void setContactColumns();
     void setAddressColumns();
 

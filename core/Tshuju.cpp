@@ -1,5 +1,7 @@
 #include "core/Tshuju.h"
 
+#include "core/AddressBook.h"
+#include "core/ImportRun.h"
 #include "core/Tlogin.h"
 #include "platform/data/AnsiCodec.h"
 #include "platform/data/EFileError.h"
@@ -19,7 +21,6 @@
 #include <QSaveFile>
 #include <QUrl>
 #include <new>
-#include <optional>
 #include <vector>
 
 Tshuju *shuju = nullptr;
@@ -257,56 +258,26 @@ bool Tshuju::SaveToDB(TFDQuery *Query, const QString &AFile)
     in.close();
     const QList<QStringView> lines = textLines(text);
 
-    static const QString insert = QStringLiteral(
-        " insert into kehuaddress ( shname,gongsi,diqu,youbian, phone,tel, address,beizu ) "
-        "values(:shname,:gongsi,:diqu,:youbian, :phone,:tel, :address,:beizu)");
-
     // One transaction around all the inserts: each insert on its own would
     // write and encrypt the file once per line. The lines before a failing
-    // one stay.
+    // one stay; when memory runs out, none of them.
+    Query->Close();
     TFDConnection *conn = Query->Connection();
+    if (!conn)
+        return lines.size() <= 1;   // nothing to insert into
+    AddressBook book(conn);
     bool result = true;
     try {
-        std::optional<TransactionGuard> tx;
-        if (conn)
-            tx.emplace(conn, TransactionGuard::KeepRowsBefore);
-        // The items are bound as texts over the file's own characters, not
-        // copies: each is read only while its line is inserted, and the
-        // values go before the text they lie in does, however the import ends.
-        struct ClearValues {
-            TFDQuery *query;
-            ~ClearValues()
-            {
-                for (int i = 0; i < query->Params().Count(); ++i)
-                    query->Params()[i].Clear();
-            }
-        } clearValues{Query};
+        // The items are views of the file's own characters, not copies:
+        // each is read only while its line is inserted.
         QList<QStringView> items;
         std::vector<QString> made;
-        try {
+        ImportRun::run(conn, [&](TransactionGuard &tx) {
             for (qsizetype l = 1; l < lines.size(); ++l) {
-                const auto line = [&] {
-                    Query->Close();
-                    Query->SQL.setText(insert);
-                    commaItemViews(lines.at(l), items, made);
-                    for (qsizetype i = 0; i + 1 < items.size(); ++i)
-                        Query->Params()[int(i)].setAsString(
-                            QString::fromRawData(items.at(i).data(), items.at(i).size()));
-                    Query->ExecSQL();
-                };
-                if (tx)
-                    tx->row(line, TransactionGuard::OneStatement);
-                else
-                    line();
+                commaItemViews(lines.at(l), items, made);
+                tx.row([&] { book.addUnowned(items); }, TransactionGuard::OneStatement);
             }
-        } catch (const std::bad_alloc &) {
-            // Out of memory: nothing of the import stays.
-            if (tx)
-                tx->rollback();
-            throw;
-        }
-        if (tx)
-            tx->commit();
+        });
     } catch (const std::bad_alloc &) {
         throw;   // the error handler says that memory ran out
     } catch (...) {

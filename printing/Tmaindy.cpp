@@ -1,7 +1,9 @@
 #include "printing/Tmaindy.h"
 
 #include "addressbook/Tkehuweihu.h"
+#include "core/AddressBook.h"
 #include "core/DatabaseBackup.h"
+#include "core/ImportRun.h"
 #include "core/PrintHistory.h"
 #include "core/PrintList.h"
 #include "core/TemplatePicture.h"
@@ -712,12 +714,9 @@ void Tmaindy::dayinExecute()
 
 namespace {
 
-// The address query: the ten columns every address grid shows, read by
-// position when an address is copied into the list.
-const QString kAddressQuery = QStringLiteral(
-    "select a.ty, b.id,b.shname,b.youbian,b.gongsi,b.diqu, b.phone,b.tel, b.address,b.beizu "
-    "from kehu a ,kehuaddress b where a.id=b.kehuid");
-const int kFirstAddressField = 2;   // shname; then youbian ... address
+// Where the address grids' rows hold the address that is copied into the
+// list: shname, then youbian ... address.
+const int kFirstAddressField = AddressBook::pickFirstField;
 
 // The print list of template n, through the data window.
 PrintList listOf(int n)
@@ -812,20 +811,9 @@ void Tmaindy::PageControl1Change()
 // contact on "发件人", in the order of the table.
 void Tmaindy::loadNameLists()
 {
-    TFDQuery *q = shuju->FDQuery1;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(QStringLiteral("select id,name,ty from kehu "));
-    q->Open();
-    q->FetchAll();
     QStringList recipients;
     QStringList others;
-    for (int r = 0; r < q->FetchedCount(); ++r) {
-        const QVariant ty = q->value(r, 2);
-        const bool recipient = !ty.isNull() && ty.typeId() != QMetaType::QString
-                               && ty.typeId() != QMetaType::QByteArray && ty.toDouble() == 0;
-        (recipient ? recipients : others) << TField::textOf(q->value(r, 1));
-    }
+    AddressBook(login->FDConnection1).names(recipients, others);
     // Tens of thousands of names: each list takes them in one insertion.
     CheckListBox1->setItems(recipients);
     CheckListBox2->setItems(others);
@@ -834,11 +822,7 @@ void Tmaindy::loadNameLists()
 // Every address of every recipient contact into the batch grid.
 void Tmaindy::loadBatchAddresses()
 {
-    TFDQuery *q = shuju->FDQuery6;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(kAddressQuery + QStringLiteral("  and a.ty= 0 "));
-    q->Open();
+    AddressBook::openRecipientAddresses(*shuju->FDQuery6);
     setAddressColumns(DataSource3, false);
 }
 
@@ -848,11 +832,7 @@ void Tmaindy::loadContactAddresses(TCheckListBox *names, TDBGridLink *grid, bool
     if (names->currentRow() < 0)
         return;
     TFDQuery *q = grid == DataSource1 ? shuju->FDQuery4 : shuju->FDQuery5;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(kAddressQuery + QStringLiteral(" and a.name =:name  "));
-    q->ParamByName(QStringLiteral("name")).setAsString(names->currentText());
-    q->Open();
+    AddressBook::openAddressesNamed(*q, names->currentText());
     setAddressColumns(grid, senders);
 }
 
@@ -898,16 +878,7 @@ void Tmaindy::fajianrenExecute()
 // contain the three boxes' texts ("%" and "_" are wildcards).
 void Tmaindy::Button3Click()
 {
-    TFDQuery *q = shuju->FDQuery6;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(kAddressQuery
-               + QStringLiteral(" and a.ty= 0 and b.shname like '%'||:shname||'%' and b.address like "
-                                "'%'||:address||'%'  and b.phone like '%'||:phone||'%'   "));
-    q->ParamByName(QStringLiteral("shname")).setAsString(edit7->text());
-    q->ParamByName(QStringLiteral("address")).setAsString(Edit8->text());
-    q->ParamByName(QStringLiteral("phone")).setAsString(Edit17->text());
-    q->Open();
+    AddressBook::findRecipientAddresses(*shuju->FDQuery6, edit7->text(), Edit8->text(), Edit17->text());
     setAddressColumns(DataSource3, false);
 }
 
@@ -1303,8 +1274,7 @@ void Tmaindy::daorushujuExecute()
     PrintList list = listOf(n);
     try {
         const QStringList columns = list.columns();
-        TransactionGuard tx(login->FDConnection1, TransactionGuard::KeepRowsBefore);
-        try {
+        ImportRun::run(login->FDConnection1, [&](TransactionGuard &tx) {
             int row = 2;
             PrintList::Row values;
             while (!Rtl::Trim(sheet->cellText(row, 2)).isEmpty()) {
@@ -1316,11 +1286,7 @@ void Tmaindy::daorushujuExecute()
                 }, TransactionGuard::OneStatement);
                 ++row;
             }
-        } catch (const std::bad_alloc &) {
-            tx.rollback();   // out of memory: nothing of the import stays
-            throw;
-        }
-        tx.commit();
+        });
     } catch (const std::bad_alloc &) {
         throw;   // the error handler says that memory ran out
     } catch (...) {
@@ -1353,73 +1319,26 @@ void Tmaindy::daorudizhiExecute()
         return;
     }
 
-    // 2. Row by row, in one transaction.
-    TFDCommand *cmd = login->FDCommand1;
-    TFDQuery *q = shuju->FDQuery1;
+    // 2. Row by row, in one transaction. Each contact with its address is
+    // stored together or not at all.
+    AddressBook book(login->FDConnection1);
     try {
-        TransactionGuard tx(login->FDConnection1, TransactionGuard::KeepRowsBefore);
-        try {
+        ImportRun::run(login->FDConnection1, [&](TransactionGuard &tx) {
             int row = 2;
             while (!Rtl::Trim(sheet->cellText(row, 1)).isEmpty()) {
-                // 2.1 The row's texts.
+                // 2.1 The row's texts: name, company, region, postcode,
+                // mobile, telephone, address.
                 const QString name = Rtl::Trim(sheet->cellText(row, 2));
-                const QString company = Rtl::Trim(sheet->cellText(row, 3));
-                const QString region = Rtl::Trim(sheet->cellText(row, 4));
-                const QString postcode = Rtl::Trim(sheet->cellText(row, 5));
-                const QString mobile = Rtl::Trim(sheet->cellText(row, 6));
-                const QString telephone = Rtl::Trim(sheet->cellText(row, 7));
-                const QString address = Rtl::Trim(sheet->cellText(row, 8));
-
-                // 2.2 The contact, its new Id, its address: all or nothing.
-                // The contact is the row's only write before its address, so
-                // a failing address takes it back by its Id, without a
-                // savepoint per row (whose journal the engine encrypts page
-                // by page); when even that fails, nothing of the import stays.
-                tx.row([&] {
-                    cmd->CommandText.Clear();
-                    cmd->CommandText.Add(QStringLiteral(" INSERT INTO kehu( ty,name ) VALUES ( 0,:name) "));
-                    cmd->ParamByName(QStringLiteral("name")).setAsString(name);
-                    cmd->Execute();
-
-                    q->Close();
-                    q->SQL.Clear();
-                    q->SQL.Add(QStringLiteral(" select last_insert_rowid() "));
-                    q->Open();
-                    const qlonglong id = q->Fields(0).AsInteger();
-
-                    cmd->CommandText.Clear();
-                    cmd->CommandText.Add(QStringLiteral(
-                        " INSERT INTO kehuaddress ( kehuID,shname,gongsi,diqu,youbian,phone,tel,address ) VALUES ( "
-                        ":kehuID,:shname,:gongsi,:diqu,:youbian,:phone,:tel,:address) "));
-                    cmd->ParamByName(QStringLiteral("kehuID")).setAsInteger(id);
-                    cmd->ParamByName(QStringLiteral("shname")).setAsString(name);
-                    cmd->ParamByName(QStringLiteral("gongsi")).setAsString(company);
-                    cmd->ParamByName(QStringLiteral("diqu")).setAsString(region);
-                    cmd->ParamByName(QStringLiteral("youbian")).setAsString(postcode);
-                    cmd->ParamByName(QStringLiteral("phone")).setAsString(mobile);
-                    cmd->ParamByName(QStringLiteral("tel")).setAsString(telephone);
-                    cmd->ParamByName(QStringLiteral("address")).setAsString(address);
-                    try {
-                        cmd->Execute();
-                    } catch (...) {
-                        try {
-                            login->FDConnection1->ExecSQL(QStringLiteral("delete from kehu where Id = ?"), {id});
-                        } catch (...) {
-                            tx.rollback();
-                        }
-                        throw;
-                    }
-                }, TransactionGuard::OneStatement);
-
+                QStringList details;
+                for (int column = 3; column <= 8; ++column)
+                    details << Rtl::Trim(sheet->cellText(row, column));
+                // 2.2 The contact and its address.
+                book.addRecipient(tx, name, details);
                 // 2.3
                 ++row;
             }
-        } catch (const std::bad_alloc &) {
-            tx.rollback();   // out of memory: nothing of the import stays
-            throw;
-        }
+        });
         // 3. All rows stored.
-        tx.commit();
     } catch (const std::bad_alloc &) {
         throw;   // the error handler says that memory ran out
     } catch (...) {

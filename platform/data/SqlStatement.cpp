@@ -22,7 +22,7 @@ SqlStatement::~SqlStatement()
 
 void SqlStatement::fail() const
 {
-    throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
 }
 
 int SqlStatement::parameterCount() const
@@ -93,7 +93,7 @@ void SqlStatement::bind(int index, const QVariant &value)
         // and reuses on every run, so the engine need not copy the text
         // and a statement run many times allocates nothing for it.
         if (index < 1 || index > parameterCount())
-            throw EDatabaseError(QString::fromUtf8(sqlite3_errstr(SQLITE_RANGE)));
+            throw EDatabaseError(QString::fromUtf8(sqlite3_errstr(SQLITE_RANGE)), SQLITE_RANGE);
         if (m_texts.size() < size_t(parameterCount()))
             m_texts.resize(size_t(parameterCount()));
         QByteArray &buf = m_texts[size_t(index - 1)];

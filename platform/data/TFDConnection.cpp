@@ -62,17 +62,18 @@ static QString lastError(sqlite3 *db)
 static sqlite3 *openWithKey(const QString &path, const QString &key, int flags)
 {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
+    if (const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr); rc != SQLITE_OK) {
         const QString msg = lastError(db);
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close(db);
-        throw EDatabaseError(msg);
+        throw EDatabaseError(msg, code);
     }
     if (!key.isEmpty()) {
         const QByteArray k = key.toUtf8();
-        if (sqlite3_key(db, k.constData(), k.size()) != SQLITE_OK) {
+        if (const int rc = sqlite3_key(db, k.constData(), k.size()); rc != SQLITE_OK) {
             const QString msg = lastError(db);
             sqlite3_close(db);
-            throw EDatabaseError(msg);
+            throw EDatabaseError(msg, rc);
         }
     }
     return db;

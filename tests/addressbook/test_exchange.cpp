@@ -236,6 +236,8 @@ private slots:
         QTest::newRow("nested 100,000 deep") << QStringLiteral("deep") << 300 << QStringLiteral("嵌套");
         QTest::newRow("40 MB comma-separated") << QStringLiteral("csv") << 100 << QStringLiteral("内存不足，操作没有完成。");
         QTest::newRow("a value of 40 MB") << QStringLiteral("value") << 100 << QStringLiteral("内存不足，操作没有完成。");
+        // The database engine runs out of memory at the third line.
+        QTest::newRow("engine out of memory") << QStringLiteral("engine") << 200 << QStringLiteral("内存不足，操作没有完成。");
     }
 
     void hostileFiles()
@@ -251,7 +253,8 @@ private slots:
         F::address(QVariant(), QStringLiteral("已有"), QStringLiteral("已有路"));
         const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<FDBS Version=\"1\"><Columns>"
                                 "<Column Name=\"id\" Type=\"integer\"/><Column Name=\"shname\" Type=\"text\"";
-        const QString file = kind == QLatin1String("csv") ? QStringLiteral("big.csv") : QStringLiteral("big.XML");
+        const bool csv = kind == QLatin1String("csv") || kind == QLatin1String("engine");
+        const QString file = csv ? QStringLiteral("big.csv") : QStringLiteral("big.XML");
         {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -269,6 +272,11 @@ private slots:
                 const QByteArray line = "zhang,company,beijing,100000,13800000000,010-1234,chaoyang,remark,\r\n";
                 for (qint64 n = 0; n < (qint64(40) << 20); n += line.size())
                     f.write(line);
+            } else if (kind == QLatin1String("engine")) {
+                F::conn()->ExecSQL(QStringLiteral("create trigger big after insert on kehuaddress when new.shname = 'big' "
+                                                  "begin select randomblob(900000000); end"));
+                f.write("shname,gongsi,diqu,youbian,phone,tel,address,beizu,\r\n"
+                        "a,b,c,d,e,f,g,h,\r\na,b,c,d,e,f,g,h,\r\nbig,b,c,d,e,f,g,h,\r\na,b,c,d,e,f,g,h,\r\n");
             } else {
                 f.write(head + "/></Columns><Rows><Row><V>100</V><V>");
                 f.write(QByteArray(40 << 20, 'x'));
@@ -277,7 +285,7 @@ private slots:
         }
         w()->show();
         LimitedChild::limit(qint64(megabytes) << 20, 5);
-        importAs(kind == QLatin1String("csv"), fx->dir.file(file));
+        importAs(csv, fx->dir.file(file));
         QCOMPARE(F::rows(QStringLiteral("select shname from kehuaddress")), QStringList{QStringLiteral("已有")});
         QCOMPARE(fx->dialogs.shown.last().kind, QStringLiteral("error"));
         QVERIFY2(fx->dialogs.shown.last().text.contains(error), qPrintable(fx->dialogs.shown.last().text));

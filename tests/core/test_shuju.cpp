@@ -282,9 +282,7 @@ private slots:
     {
         writeBytes(QStringLiteral("in.csv"), "h\r\nb,c,d,051000,2,3,e,f,\r\nb,c,d,1,2,3,e\r\n");
         QVERIFY(!shuju->SaveToDB(shuju->FDQuery1, QStringLiteral("in.csv")));
-        QCOMPARE(shuju->FDQuery1->SQL.Text(),
-                 QStringLiteral(" insert into kehuaddress ( shname,gongsi,diqu,youbian, phone,tel, address,beizu ) "
-                                "values(:shname,:gongsi,:diqu,:youbian, :phone,:tel, :address,:beizu)"));
+        QVERIFY(!shuju->FDQuery1->Active());
         // A second connection sees the row: it was committed to the file.
         TFDConnection other;
         TestDatabase::use(other, QStringLiteral("Zelqon.db"), QStringLiteral("840729"));

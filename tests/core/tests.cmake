@@ -11,3 +11,4 @@ zelqon_test(test_printlist SOURCES ${TEST_DIR}/test_printlist.cpp ${TEST_DIR}/St
 zelqon_test(test_templatestore SOURCES ${TEST_DIR}/test_templatestore.cpp ${TEST_DIR}/TreeFixture.h LIBS zelqon_core)
 zelqon_test(test_databasebackup SOURCES ${TEST_DIR}/test_databasebackup.cpp ${TEST_DIR}/StoreDb.h LIBS zelqon_core)
 zelqon_test(test_elementcatalogue SOURCES ${TEST_DIR}/test_elementcatalogue.cpp ${TEST_DIR}/StoreDb.h LIBS zelqon_core)
+zelqon_test(test_addressbook SOURCES ${TEST_DIR}/test_addressbook.cpp ${TEST_DIR}/StoreDb.h LIBS zelqon_core)

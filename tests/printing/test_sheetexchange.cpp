@@ -532,6 +532,29 @@ private slots:
                               QStringLiteral("0|||||||||null|text")}));
     }
 
+    // The database engine out of memory at the second row: the program's
+    // out-of-memory message, and nothing of the import stays.
+    void addressImportOutOfMemory()
+    {
+        if (LimitedChild::underSanitizer())
+            QSKIP("memory does not run out under a sanitizer");
+        if (!LimitedChild::inChild())
+            return LimitedChild::runThisCase();
+        Run run;
+        const int contacts = scalar(QStringLiteral("select count(*) from kehu")).toInt();
+        const int addresses = scalar(QStringLiteral("select count(*) from kehuaddress")).toInt();
+        conn().ExecSQL(QStringLiteral("CREATE TRIGGER big AFTER INSERT ON kehuaddress WHEN NEW.shname = '' "
+                                      "BEGIN SELECT randomblob(900000000); END"));
+        run.dialogs.answerFile(data(QStringLiteral("address.xlsx")));
+        LimitedChild::limit(qint64(200) << 20, 10);
+        maindy->daorudizhi->trigger();
+        QCOMPARE(run.dialogs.shown.last().kind, QStringLiteral("error"));
+        QCOMPARE(run.dialogs.shown.last().text, QStringLiteral("内存不足，操作没有完成。"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from kehu")).toInt(), contacts);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from kehuaddress")).toInt(), addresses);
+        QVERIFY(!conn().InTransaction());
+    }
+
     // A row the database refuses ends the import: the rows before it stay,
     // and no contact is left without its address.
     void addressImportFailures()
