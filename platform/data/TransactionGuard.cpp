@@ -102,6 +102,8 @@ void TransactionGuard::rowFailed()
     } catch (const std::bad_alloc &) {
         throw;   // out of memory says by itself that nothing was done
     } catch (const EDatabaseError &e) {
+        if (e.outOfMemory())
+            throw;   // so does the engine's, which callers take as the same
         m_cause = e.message();
     } catch (const std::exception &e) {
         m_cause = QString::fromUtf8(e.what());
