@@ -13,6 +13,7 @@
 #include "platform/report/TRMDBDataSet.h"
 #include "platform/report/TRMDesigner.h"
 #include "platform/report/TRMReport.h"
+#include "platform/ui/DialogService.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -90,7 +91,8 @@ void Tshuju::SetIniFile(const QString &Strtitle, const QString &StrName, const Q
 
 // An address with a scheme ("https:", "mailto:") or beginning with "www."
 // goes to the desktop as an address; anything else is a file name, taken
-// relative to the current directory. A failure is not looked at.
+// relative to the current directory. When the desktop cannot open it (no
+// opener installed), a message says so rather than nothing happening.
 void Tshuju::URLink(const QString &URL)
 {
     const QUrl asGiven(URL);
@@ -101,7 +103,8 @@ void Tshuju::URLink(const QString &URL)
         target = QUrl::fromUserInput(URL);
     else
         target = QUrl::fromLocalFile(QDir::current().absoluteFilePath(URL));
-    QDesktopServices::openUrl(target);
+    if (!QDesktopServices::openUrl(target))
+        ShowMessage(QStringLiteral("无法打开“%1”：系统中没有打开它的程序（xdg-open）。").arg(URL));
 }
 
 void Tshuju::Query2CSV(TFDQuery *Query, const QString &AFile)

@@ -43,7 +43,7 @@ public:
     QString ReadIniFile(const QString &Strtitle, const QString &StrName);
     void SetIniFile(const QString &Strtitle, const QString &StrName, const QString &FileName);
     // Opens a web address or a file (relative to the current directory) with
-    // the desktop's default handler; the outcome is not looked at.
+    // the desktop's default handler; a message tells when it cannot.
     void URLink(const QString &URL);
     // Writes an open dataset as comma-separated text in the system code page:
     // a header of field names, then one line per record, every item ended by

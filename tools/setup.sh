@@ -2,12 +2,14 @@
 # Sourced, not run.
 
 # What the program needs to build and run: run.sh installs these alone.
-# qt6-translations-l10n holds Qt's Chinese texts for its standard dialogs.
+# qt6-translations-l10n holds Qt's Chinese texts for its standard dialogs;
+# xdg-utils the desktop's opener (xdg-open), through which the help file and
+# the web pages open.
 PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
   libsqlcipher-dev
-  fonts-wqy-microhei qt6-translations-l10n
+  fonts-wqy-microhei qt6-translations-l10n xdg-utils
   libxlsxwriter-dev libfreexl-dev libzip-dev
 )
 # What the tests and benchmarks need besides: the benchmark library;

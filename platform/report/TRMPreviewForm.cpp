@@ -245,10 +245,12 @@ void TRMPreviewForm::preparePrinter()
         return;
     const TRMPreparedReport::Paper &p = m_report->papers.at(m_report->pages.at(0).paper);
     m_printer->setFullPage(true);
+    // In millimetres, so that the page setup shows the paper as the
+    // template gives it.
     m_printer->setPageLayout(QPageLayout(
         QPageSize(QSizeF(p.width / 10.0, p.height / 10.0), QPageSize::Millimeter, QString(),
                   QPageSize::ExactMatch),
-        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
 }
 
 void TRMPreviewForm::printClick()

@@ -42,7 +42,9 @@ public:
     // then set on 'printer'). Output to a file proposes 'pdfFile' while the
     // printer names no output file of its own.
     virtual bool printDialog(QPrinter &printer, int pageCount, const QString &pdfFile = QString());
-    // The page setup dialog over 'printer': true when confirmed.
+    // The page setup dialog over 'printer', open on the printer's paper and
+    // orientation: true when confirmed (the chosen paper is then set on
+    // 'printer'; confirmed unchanged, the paper stays as it was).
     virtual bool pageSetup(QPrinter &printer);
 
     // The installed service; the real dialogs unless a test installed another.

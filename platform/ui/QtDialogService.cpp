@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -172,8 +174,30 @@ bool QtDialogService::printDialog(QPrinter &printer, int pageCount, const QStrin
     return dialog.exec() == QDialog::Accepted;
 }
 
+// Qt's page setup lists the standard papers (or the printer's), and opens a
+// paper that is not among them, such as a waybill form's own size, on the
+// list's first entry: confirming it unchanged would put that paper on the
+// printer. The printer's paper joins the list and is chosen, so that the
+// dialog opens on it and confirming keeps it.
+static void openOnPaper(QPageSetupDialog &dialog, const QPageSize &paper)
+{
+    auto *papers = dialog.findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+    if (!papers || !paper.isValid())
+        return;
+    const QVariant data = QVariant::fromValue(paper);
+    int i = papers->findData(data);
+    if (i < 0) {
+        // At the end: the dialog knows its own "Custom" entry by its place.
+        papers->addItem(paper.name(), data);
+        i = papers->count() - 1;
+    }
+    papers->setCurrentIndex(i);
+}
+
 bool QtDialogService::pageSetup(QPrinter &printer)
 {
+    const QPageSize paper = printer.pageLayout().pageSize();
     QPageSetupDialog dialog(&printer, owner());
+    openOnPaper(dialog, paper);
     return dialog.exec() == QDialog::Accepted;
 }

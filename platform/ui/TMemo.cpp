@@ -53,7 +53,12 @@ bool TMemo::event(QEvent *e)
 
 bool TMemo::viewportEvent(QEvent *e)
 {
-    if (auto *me = dynamic_cast<QMouseEvent *>(e))
+    if (auto *me = dynamic_cast<QMouseEvent *>(e)) {
         report(e, viewport()->mapTo(this, me->position().toPoint()));
+        // A drag moves or sizes the box in its owner's handlers: it neither
+        // selects the text it passes over nor drags selected text away.
+        if (e->type() == QEvent::MouseMove && me->buttons() != Qt::NoButton)
+            return true;
+    }
     return QPlainTextEdit::viewportEvent(e);
 }

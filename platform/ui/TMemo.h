@@ -8,7 +8,8 @@ class QMenu;
 // presses, moves and releases over the box or its text area are reported
 // in the box's own coordinates (a press keeps the pointer until the
 // release), and the pointer leaving the box is reported. The box still
-// edits its text as usual. PopupMenu opens on the right button's release,
+// edits its text as usual, but a drag over it selects no text: its owner
+// moves or sizes the box with the drag. PopupMenu opens on the right button's release,
 // after the release has been reported; the platform's own text menu never
 // opens. Hint is kept and never shown.
 class TMemo : public QPlainTextEdit

@@ -15,6 +15,7 @@
 #include "resources/Resources.h"
 #include "support/FileFaults.h"
 #include "support/FileBytes.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TempWorkDir.h"
 #include "support/TestDatabase.h"
 
@@ -145,6 +146,7 @@ private slots:
 
     void shellOpen()
     {
+        ScriptedDialogs dialogs;
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
@@ -162,6 +164,16 @@ private slots:
                               QUrl::fromLocalFile(m_dir->file(QStringLiteral("说明文档.txt"))),
                               QUrl(QStringLiteral("http://www.zelqon.example")),
                               QUrl::fromLocalFile(m_dir->file(QStringLiteral("没有的文件.txt")))}));
+        QVERIFY(dialogs.shown.isEmpty());
+
+        // Without the desktop's opener the file does not open, and a message
+        // says so.
+        const QByteArray path = qgetenv("PATH");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        qputenv("PATH", m_dir->path().toLocal8Bit());
+        shuju->URLink(QStringLiteral("说明文档.txt"));
+        QCOMPARE(dialogs.messages(),
+                 QStringList{QStringLiteral("无法打开“说明文档.txt”：系统中没有打开它的程序（xdg-open）。")});
     }
 
     void writer()

@@ -95,6 +95,8 @@ private slots:
         // point stays under the pointer.
         drag(A->viewport(), Qt::LeftButton, QPoint(4, 4), QPoint(30, 20));
         QCOMPARE(A->geometry(), QRect(40, 30, 120, 28));
+        // A drag moves the box and selects none of its text.
+        QVERIFY(!A->textCursor().hasSelection());
         // Going to the picture leaves A and arms its resizing; a click there
         // (no movement) disarms, and a drag on the picture then changes
         // nothing.
@@ -111,6 +113,7 @@ private slots:
         drag(B->viewport(), Qt::LeftButton, QPoint(4, 4), QPoint(20, 10));
         QCOMPARE(A->geometry(), QRect(40, 30, 140, 38));
         QCOMPARE(B->geometry(), QRect(200, 100, 120, 28));
+        QVERIFY(!B->textCursor().hasSelection());
         // The release disarmed: pressing B again moves B.
         QCOMPARE(sheji->Panel2->cursor().shape(), Qt::ArrowCursor);
         drag(B->viewport(), Qt::LeftButton, QPoint(40, 4), QPoint(-15, 5));

@@ -9,16 +9,21 @@
 #include "platform/report/TRMPreviewForm.h"
 #include "platform/report/TRMPreviewView.h"
 #include "platform/report/TRMRenderer.h"
+#include "platform/ui/QtDialogService.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempWorkDir.h"
 #include "WaybillFixture.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -43,6 +48,21 @@ int pdfPages(const QString &file)
     static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
     return pages.match(run(QStringLiteral("pdfinfo"), {file})).captured(1).toInt();
 }
+
+// The first page's size in points, as pdfinfo reads it.
+QSizeF pdfPageSize(const QString &file)
+{
+    static const QRegularExpression size(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+    const QRegularExpressionMatch m = size.match(run(QStringLiteral("pdfinfo"), {file}));
+    return QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+}
+
+// The scripted dialogs, but the page setup is Qt's real dialog.
+class RealPageSetup : public ScriptedDialogs
+{
+public:
+    bool pageSetup(QPrinter &printer) override { return QtDialogService().pageSetup(printer); }
+};
 
 QImage renderPage(const TRMPreparedReport &r, int page, bool printing)
 {
@@ -821,6 +841,77 @@ private slots:
         QCOMPARE(preview->report()->papers.first().width, 2100);
         QCOMPARE(preview->report()->papers.first().height, 2970);
         QCOMPARE(preview->report()->texts(0), fx.report.PreparedReport()->texts(0));
+    }
+
+    // Qt's page setup opens on the report's paper, and confirming it
+    // unchanged prints on that paper; a paper picked in it applies.
+    void pageSetupOpensOnTheReportsPaper_data()
+    {
+        QTest::addColumn<int>("W");
+        QTest::addColumn<int>("H");
+        QTest::addColumn<int>("picked");   // a QPageSize::PageSizeId, or -1 for none
+        QTest::addColumn<QSizeF>("printedMm");
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("form, unchanged") << 210 << 120 << -1 << QSizeF(210, 120) << "zh_CN";
+        QTest::newRow("narrow form, unchanged") << 100 << 180 << -1 << QSizeF(100, 180) << "zh_CN";
+        // Where inches are the custom, the sizes are still shown in millimetres.
+        QTest::newRow("form, unchanged, inch locale") << 210 << 120 << -1 << QSizeF(210, 120) << "en_US";
+        QTest::newRow("A5 picked") << 210 << 120 << int(QPageSize::A5) << QSizeF(148, 210) << "zh_CN";
+    }
+
+    void pageSetupOpensOnTheReportsPaper()
+    {
+        QFETCH(int, W);
+        QFETCH(int, H);
+        QFETCH(int, picked);
+        QFETCH(QSizeF, printedMm);
+        QFETCH(QString, locale);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        RealPageSetup dialogs;
+        Fixture fx(2);
+        fx.build(W, H);
+        fx.report.ShowReport();
+        TRMPreviewForm *preview = fx.report.PreviewForm();
+
+        // What the dialog shows is read inside it and checked once it is
+        // closed, so that a failed check never leaves it open.
+        QSizeF shownPaper, shownBoxes;
+        bool portrait = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            auto *papers = dialog ? dialog->findChild<QComboBox *>(QStringLiteral("pageSizeCombo")) : nullptr;
+            if (!papers) {
+                if (dialog)
+                    dialog->close();
+                return;
+            }
+            shownPaper = papers->currentData().value<QPageSize>().size(QPageSize::Millimeter);
+            shownBoxes = QSizeF(dialog->findChild<QDoubleSpinBox *>(QStringLiteral("pageWidth"))->value(),
+                                dialog->findChild<QDoubleSpinBox *>(QStringLiteral("pageHeight"))->value());
+            portrait = dialog->findChild<QRadioButton *>(QStringLiteral("portrait"))->isChecked();
+            if (picked >= 0)
+                papers->setCurrentIndex(papers->findData(QVariant::fromValue(QPageSize(QPageSize::PageSizeId(picked)))));
+            QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        preview->pageSetupClick();
+        QCOMPARE(shownPaper, QSizeF(W, H));
+        QCOMPARE(shownBoxes, QSizeF(W, H));
+        QVERIFY(portrait);
+
+        const QString file = fx.dir.file(QStringLiteral("printed.pdf"));
+        dialogs.answerPrint([&](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            return true;
+        });
+        preview->printClick();
+        const QSizeF pts = pdfPageSize(file);
+        // The PDF holds the page in whole points.
+        QVERIFY2(qAbs(pts.width() - printedMm.width() / kMmPerPt) <= 0.5
+                     && qAbs(pts.height() - printedMm.height() / kMmPerPt) <= 0.5,
+                 qPrintable(QStringLiteral("%1 x %2 pt").arg(pts.width()).arg(pts.height())));
     }
 
     // Export and output to a file propose "<report title>.pdf" in the folder

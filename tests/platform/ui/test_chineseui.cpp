@@ -3,7 +3,9 @@
 #include "support/TempWorkDir.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -14,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -169,6 +172,49 @@ private slots:
         QCOMPARE(title, QStringLiteral("打印"));
         QCOMPARE(shown, proposed);
         QCOMPARE(typed, dir.file(QStringLiteral("今天.pdf")));
+    }
+
+    // The page setup opens on the printer's paper, a size of its own or a
+    // standard one, in its orientation; confirmed unchanged, it keeps it.
+    void pageSetupOpensOnThePrintersPaper_data()
+    {
+        QTest::addColumn<QPageSize>("paper");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QString>("shown");
+        const QPageSize form(QSizeF(210, 120), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        QTest::newRow("form") << form << false << QStringLiteral("自定义 (210mm x 120mm)");
+        QTest::newRow("form, landscape") << form << true << QStringLiteral("自定义 (210mm x 120mm)");
+        QTest::newRow("A4") << QPageSize(QPageSize::A4) << false << QPageSize(QPageSize::A4).name();
+    }
+
+    void pageSetupOpensOnThePrintersPaper()
+    {
+        QFETCH(QPageSize, paper);
+        QFETCH(bool, landscape);
+        QFETCH(QString, shown);
+        QPrinter printer;
+        const QPageLayout given(paper, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        printer.setPageLayout(given);
+        QString text;
+        QSizeF boxes;
+        bool landscapeShown = !landscape;
+        onNextDialog([&](QWidget *dialog) {
+            auto *papers = dialog->findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+            QVERIFY(papers);
+            text = papers->currentText();
+            boxes = QSizeF(dialog->findChild<QDoubleSpinBox *>(QStringLiteral("pageWidth"))->value(),
+                           dialog->findChild<QDoubleSpinBox *>(QStringLiteral("pageHeight"))->value());
+            landscapeShown = dialog->findChild<QRadioButton *>(QStringLiteral("landscape"))->isChecked();
+            QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok),
+                              Qt::LeftButton);
+        });
+        QVERIFY(DialogService::instance().pageSetup(printer));
+        QCOMPARE(text, shown);
+        QCOMPARE(boxes, given.fullRect(QPageLayout::Millimeter).size());
+        QCOMPARE(landscapeShown, landscape);
+        QCOMPARE(printer.pageLayout().pageSize(), paper);
+        QCOMPARE(printer.pageLayout().orientation(), given.orientation());
     }
 };
 
