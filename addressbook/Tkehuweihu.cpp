@@ -1,7 +1,7 @@
 #include "addressbook/Tkehuweihu.h"
 
-#include "core/Tlogin.h"
-#include "core/Tshuju.h"
+#include "start/Tlogin.h"
+#include "start/Tshuju.h"
 #include "platform/data/EDatabaseError.h"
 #include "platform/data/TFDCommand.h"
 #include "platform/data/TFDConnection.h"

@@ -1,7 +1,7 @@
 #include "core/TemplateStore.h"
 
 #include "core/PrintList.h"
-#include "core/TreeUtils.h"
+#include "views/TreeUtils.h"
 #include "platform/data/TFDCommand.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"

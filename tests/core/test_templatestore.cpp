@@ -3,7 +3,7 @@
 #include "platform/data/EDatabaseError.h"
 #include "platform/data/TFDCommand.h"
 #include "support/FormPicture.h"
-#include "TreeFixture.h"
+#include "views/TreeFixture.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "core/TreeUtils.h"
+#include "views/TreeUtils.h"
 
-#include "core/TreeFillThrd.h"
+#include "views/TreeFillThrd.h"
 #include "core/TreeRows.h"
 #include "platform/data/EDatabaseError.h"
 #include "platform/data/TFDConnection.h"
