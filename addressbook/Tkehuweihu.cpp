@@ -1,8 +1,8 @@
 #include "addressbook/Tkehuweihu.h"
 
 #include "core/AddressBook.h"
-#include "core/Tlogin.h"
-#include "core/Tshuju.h"
+#include "start/Tlogin.h"
+#include "start/Tshuju.h"
 #include "platform/data/TFDGridModel.h"
 #include "platform/data/TFDQuery.h"
 #include "platform/ui/DialogService.h"

@@ -28,11 +28,11 @@
 //   farm-bench -n 5 --timeout 600 --vs 'bench_dayin floor /tmp/w10k' -- bench_dayin print /tmp/w10k
 //   bench_dayin preview /tmp/w100k
 #include "core/Schema.h"
-#include "core/Tlogin.h"
-#include "core/TreeFillThrd.h"
-#include "core/TreeUtils.h"
-#include "core/Tshuju.h"
-#include "core/WaybillReport.h"
+#include "start/Tlogin.h"
+#include "views/TreeFillThrd.h"
+#include "views/TreeUtils.h"
+#include "start/Tshuju.h"
+#include "views/WaybillReport.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "platform/data/TField.h"

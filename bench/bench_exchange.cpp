@@ -11,8 +11,8 @@
 //   bench_exchange --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "addressbook/Tkehuweihu.h"
 #include "core/Schema.h"
-#include "core/Tlogin.h"
-#include "core/Tshuju.h"
+#include "start/Tlogin.h"
+#include "start/Tshuju.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "resources/Resources.h"

@@ -6,10 +6,10 @@
 // prepared statements). Seven runs each; medians and their ratios printed.
 // Run under QT_QPA_PLATFORM=offscreen.
 #include "core/Schema.h"
-#include "core/Tlogin.h"
-#include "core/TreeFillThrd.h"
-#include "core/TreeUtils.h"
-#include "core/Tshuju.h"
+#include "start/Tlogin.h"
+#include "views/TreeFillThrd.h"
+#include "views/TreeUtils.h"
+#include "start/Tshuju.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "platform/ui/TDBGridLink.h"

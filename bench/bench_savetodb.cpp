@@ -5,8 +5,8 @@
 // QT_QPA_PLATFORM=offscreen, e.g.
 //   bench_savetodb --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "core/Schema.h"
-#include "core/Tlogin.h"
-#include "core/Tshuju.h"
+#include "start/Tlogin.h"
+#include "start/Tshuju.h"
 #include "platform/data/AnsiCodec.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"

@@ -10,10 +10,10 @@
 // Run under QT_QPA_PLATFORM=offscreen, e.g.
 //   build/bench/bench_sheet --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "core/Schema.h"
-#include "core/Tlogin.h"
-#include "core/TreeFillThrd.h"
-#include "core/TreeUtils.h"
-#include "core/Tshuju.h"
+#include "start/Tlogin.h"
+#include "views/TreeFillThrd.h"
+#include "views/TreeUtils.h"
+#include "start/Tshuju.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/sheet/SheetReader.h"
 #include "platform/sheet/TExcelApplication.h"

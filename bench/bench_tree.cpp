@@ -6,8 +6,8 @@
 // and the longest single event the loop handled (the nodes being built, a
 // repaint). Run under QT_QPA_PLATFORM=offscreen.
 #include "core/Schema.h"
-#include "core/TreeFillThrd.h"
-#include "core/TreeUtils.h"
+#include "views/TreeFillThrd.h"
+#include "views/TreeUtils.h"
 #include "platform/data/TFDConnection.h"
 #include "resources/Resources.h"
 #include "support/TestDatabase.h"

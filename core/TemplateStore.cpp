@@ -1,7 +1,7 @@
 #include "core/TemplateStore.h"
 
 #include "core/PrintList.h"
-#include "core/TreeUtils.h"
+#include "core/TreeTable.h"
 #include "platform/data/TFDCommand.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
@@ -185,24 +185,8 @@ void TemplateStore::removeBelongings(int templateId)
     PrintList(templateId, m_scratch, m_command).drop();
 }
 
-bool TemplateStore::deleteSubtree(TTreeUtils &tree, QTreeWidgetItem *node, QList<int> *deleted)
+QList<int> TemplateStore::deleteSubtree(const TreeTable &tree, int templateId)
 {
-    QList<int> ids;
-    bool removed = false;   // the node is gone from the view
-    try {
-        TransactionGuard tx(m_scratch.Connection());
-        removed = tree.DeleteTree(node, [&](int id) {
-            removeBelongings(id);
-            ids << id;
-        });
-        if (removed)
-            tx.commit();
-    } catch (...) {
-        if (removed)
-            tree.FillTree();   // the rows are back: show them again
-        throw;
-    }
-    if (deleted)
-        *deleted = ids;
-    return removed;
+    return tree.deleteSubtree(m_scratch.Connection(), templateId,
+                              [this](int id) { removeBelongings(id); });
 }

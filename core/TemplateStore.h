@@ -8,8 +8,7 @@
 class PrintList;
 class TFDCommand;
 class TFDQuery;
-class TTreeUtils;
-class QTreeWidgetItem;
+class TreeTable;
 
 // One element placed on a template: a row of kuaidican.
 struct TemplateElement
@@ -59,11 +58,12 @@ public:
     void save(int templateId, int widthMm, int heightMm, const QByteArray *picture,
               const QList<ElementBox> &boxes);
 
-    // Deletes a node of the template tree with every node below it, and for
-    // each template deleted its element rows, its picture row and its print
-    // list, in one change. False when the tree helper refused (its outcome
-    // tells why); the ids of the deleted templates go into 'deleted'.
-    bool deleteSubtree(TTreeUtils &tree, QTreeWidgetItem *node, QList<int> *deleted = nullptr);
+    // Deletes template 'templateId' of the template tree 'tree' with every
+    // template below it, and for each template deleted its element rows,
+    // its picture row and its print list, in one change: all of it, or on
+    // an error (raised again) none of it. Gives the ids of the deleted
+    // templates.
+    QList<int> deleteSubtree(const TreeTable &tree, int templateId);
 
     // Whether a template is still there: its tree row exists (a window may
     // still show a node that the designer has deleted). The root, 0, is no

@@ -2,12 +2,13 @@
 
 #include "core/ElementCatalogue.h"
 #include "core/PrintList.h"
-#include "core/TemplatePicture.h"
-#include "core/Tlogin.h"
-#include "core/TreeFillThrd.h"
-#include "core/TreeUtils.h"
-#include "core/Tshuju.h"
-#include "core/WaybillReport.h"
+#include "views/TemplatePicture.h"
+#include "start/Tlogin.h"
+#include "views/TreeFillThrd.h"
+#include "views/TreeUtils.h"
+#include "start/Tshuju.h"
+#include "views/WaybillReport.h"
+#include "platform/data/EDatabaseError.h"
 #include "platform/data/Rtl.h"
 #include "platform/data/TFDCommand.h"
 #include "platform/data/TFDQuery.h"
@@ -382,22 +383,21 @@ void Tsheji::acDeleteExecute()
     }
 
     // The template rows, and all that belongs to every template of the
-    // subtree, go together, or nothing does. The selection that the removal
-    // moves is shown once it is over.
+    // subtree, go together, or nothing does; the nodes go once the rows
+    // are gone. The selection that the removal moves is shown once it is
+    // over.
     QList<int> ids;
-    bool deleted = false;
     try {
-        const QSignalBlocker quiet(TreeView1);
-        deleted = store().deleteSubtree(*TreeUtil, node, &ids);
-    } catch (...) {
-        TreeView1Change();   // the tree may be filling again: show what is selected now
-        throw;
+        ids = store().deleteSubtree(TreeUtil->table(), N);
+    } catch (const EDatabaseError &e) {
+        ShowMessage(QStringLiteral("删除分类失败：") + e.message());
+        return;
     }
     if (ids.contains(jpgOwner))
         jpgOwner = -1;
-    if (!deleted) {
-        ShowMessage(QStringLiteral("删除分类失败：") + TreeUtil->lastDeleteOutcome());
-        return;
+    {
+        const QSignalBlocker quiet(TreeView1);
+        TreeUtil->removeDeletedNode(node);
     }
     TreeView1Change();
 }

@@ -29,6 +29,31 @@ QString cause()
 // Links within links are followed this far; a loop ends here too.
 const int kMaxLinks = 40;
 
+// The temporary file as the writer sees it: a write that the file takes
+// only in part (a full disk) counts as failed, also when the writer does
+// not look at what its write gave back.
+class CheckedFile : public QIODevice
+{
+public:
+    explicit CheckedFile(QFile &file) : m_file(file) {}
+    bool failed() const { return m_failed; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (m_file.write(data, size) == size)
+            return size;
+        m_failed = true;
+        setErrorString(m_file.errorString());
+        return -1;
+    }
+
+private:
+    QFile &m_file;
+    bool m_failed = false;
+};
+
 } // namespace
 
 QString causeOf(int error, bool reading)
@@ -102,6 +127,8 @@ QString tempBeside(const QString &target, Work work)
         return target + QStringLiteral(".new");
     case Work::Rekey:
         return target + QStringLiteral(".rekey");
+    case Work::Write:
+        return target + QStringLiteral(".write");
     case Work::Copy:
         break;
     }
@@ -195,7 +222,7 @@ void removeTemp(const QString &temp)
 void removeLeftovers(const QString &target)
 {
     const QString file = resolved(target);
-    for (Work work : {Work::New, Work::Rekey, Work::Copy})
+    for (Work work : {Work::New, Work::Rekey, Work::Copy, Work::Write})
         removeTemp(tempBeside(file, work));
     // A super-journal ("-mj" and a random suffix) left over from a killed
     // transaction that wrote two files. While the file's own journal is
@@ -292,6 +319,41 @@ void copyOver(const QString &source, const QString &target, const QString &modeO
         removeTemp(tmp);
         throw;
     }
+}
+
+void writeOver(const QString &target, const std::function<bool(QIODevice &)> &write)
+{
+    const QString dest = resolved(target);
+    const QString tmp = tempBeside(dest, Work::Write);
+    try {
+        removeTemp(tmp);   // a leftover of an interrupted write
+        createLike(tmp, QFile::exists(dest) ? dest : QString());
+        QFile out(tmp);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly))
+            throw EFileError(QStringLiteral("无法写入文件 \"%1\"：%2").arg(target, out.errorString()));
+        CheckedFile checked(out);
+        checked.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        // The last buffered bytes are written and checked before the file
+        // goes into place: a write that fails on the final flush must not
+        // put a cut-off file there.
+        const bool written = write(checked);
+        if (!written || checked.failed() || !out.flush() || out.error() != QFileDevice::NoError)
+            throw EFileError(QStringLiteral("无法写入文件 \"%1\"：%2")
+                                 .arg(target, out.error() != QFileDevice::NoError ? out.errorString()
+                                              : checked.failed()                 ? checked.errorString()
+                                                                                 : QStringLiteral("写入没有完成")));
+        out.close();
+        flush(tmp);
+        moveInto(tmp, dest, true);
+    } catch (...) {
+        removeTemp(tmp);
+        throw;
+    }
+}
+
+void writeOver(const QString &target, const QByteArray &bytes)
+{
+    writeOver(target, [&](QIODevice &out) { return out.write(bytes) == bytes.size(); });
 }
 
 } // namespace SafeFile

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <functional>
+
+class QIODevice;
 
 // Replacing a file without ever leaving it half written: the new content is
 // made in a temporary file beside the file it replaces, with that file's
@@ -17,6 +21,7 @@ enum class Work {
     New,     // a database made from nothing
     Rekey,   // a database exported under a new key
     Copy,    // a copy of another file
+    Write,   // a file written anew (settings, exports)
 };
 
 // The temporary file beside 'target' for one kind of work: a fixed name, so
@@ -63,5 +68,16 @@ QString copyBeside(const QString &source, const QString &target, const QString &
 // failure leaves the target as it was and raises EFileError naming the
 // file and the cause.
 void copyOver(const QString &source, const QString &target, const QString &modeOf = QString());
+
+// Writes 'target' (followed through links) anew: 'write' fills a
+// temporary file beside it, which has the permissions of the file it
+// replaces (of a new file when there is none), and which is flushed and
+// renamed into place only once 'write' and every write into it succeeded.
+// 'write' reports a failure of its own by returning false or raising. A
+// failure leaves the target as it was, removes the temporary file and
+// raises EFileError naming the target and the cause (what 'write' raised
+// is raised as it is).
+void writeOver(const QString &target, const std::function<bool(QIODevice &)> &write);
+void writeOver(const QString &target, const QByteArray &bytes);
 
 } // namespace SafeFile

@@ -5,9 +5,9 @@
 #include "platform/data/SqlStatement.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/EFileError.h"
+#include "platform/data/SafeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
@@ -782,14 +782,7 @@ void TFDQuery::SaveToFile(const QString &AFileName, TFDStorageFormat)
     requireActive();
     if (m_state != dsBrowse)
         Post();
-    QSaveFile out(AFileName);
-    if (!out.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("无法创建文件 \"%1\"：%2").arg(AFileName, out.errorString()));
-    // The last buffered bytes are written and checked before the file is
-    // put in place: a failing final flush must not commit a cut-off file.
-    if (!TFDStanStorageXML::Save(*this, out) || !out.flush() || out.error() != QFileDevice::NoError
-        || !out.commit())
-        throw EFileError(QStringLiteral("无法写入文件 \"%1\"：%2").arg(AFileName, out.errorString()));
+    SafeFile::writeOver(AFileName, [this](QIODevice &out) { return TFDStanStorageXML::Save(*this, out); });
 }
 
 void TFDQuery::LoadFromFile(const QString &AFileName, TFDStorageFormat)

@@ -1,10 +1,9 @@
 #include "platform/data/TIniFile.h"
 
 #include "platform/data/AnsiCodec.h"
-#include "platform/data/EFileError.h"
+#include "platform/data/SafeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringEncoder>
 #include <QStringList>
 
@@ -172,13 +171,5 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     QString text;
     for (const QString &l : lines)
         text += l + QStringLiteral("\r\n");
-    // Unbuffered, so that a failing write is seen as it happens: a write
-    // that fails while a buffer is flushed on commit would not stop the
-    // rename, and a cut-off file would replace the settings.
-    QSaveFile out(m_fileName);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EFileError(QStringLiteral("无法写入设置文件 \"%1\"").arg(m_fileName));
-    const QByteArray bytes = encoded(text, file.encoding);
-    if (out.write(bytes) != bytes.size() || out.error() != QFileDevice::NoError || !out.commit())
-        throw EFileError(QStringLiteral("无法写入设置文件 \"%1\"").arg(m_fileName));
+    SafeFile::writeOver(m_fileName, encoded(text, file.encoding));
 }

@@ -1,12 +1,12 @@
 #include "platform/report/TRMPreparedReport.h"
 
+#include "platform/data/SafeFile.h"
 #include "platform/report/TRMMemoView.h"
 #include "platform/report/TRMPictureView.h"
 #include "platform/report/TRMRowSource.h"
 
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace {
@@ -352,16 +352,12 @@ void TRMPreparedReport::SaveToFile(const QString &fileName) const
         s << copy.papers << copy.layouts << copy.pictures << copy.pages << all
           << copy.missingFields;
     }
-    // Unbuffered, so that a failing write is seen before the file is put
-    // in place: a buffered save file can commit a cut-off file.
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw std::runtime_error(QStringLiteral("无法写入文件 %1").arg(fileName).toStdString());
-    QDataStream s(&f);
-    s.writeRawData(kMagic, 8);
-    s << kVersion << qCompress(body, 1);
-    if (s.status() != QDataStream::Ok || f.error() != QFileDevice::NoError || !f.commit())
-        throw std::runtime_error(QStringLiteral("无法写入文件 %1").arg(fileName).toStdString());
+    SafeFile::writeOver(fileName, [&](QIODevice &f) {
+        QDataStream s(&f);
+        s.writeRawData(kMagic, 8);
+        s << kVersion << qCompress(body, 1);
+        return s.status() == QDataStream::Ok;
+    });
 }
 
 void TRMPreparedReport::LoadFromFile(const QString &fileName)

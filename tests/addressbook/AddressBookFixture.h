@@ -2,8 +2,8 @@
 
 #include "addressbook/Tkehuweihu.h"
 #include "core/Schema.h"
-#include "core/Tlogin.h"
-#include "core/Tshuju.h"
+#include "start/Tlogin.h"
+#include "start/Tshuju.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "support/ScriptedDialogs.h"

@@ -1,9 +1,9 @@
 #include "core/PrintList.h"
 #include "core/TemplateStore.h"
+#include "core/TreeTable.h"
 #include "platform/data/EDatabaseError.h"
-#include "platform/data/TFDCommand.h"
 #include "support/FormPicture.h"
-#include "TreeFixture.h"
+#include "StoreDb.h"
 
 #include <QtTest>
 
@@ -15,18 +15,9 @@ class TestTemplateStore : public QObject
 {
     Q_OBJECT
 
-    struct Db : TreeDb {
-        TFDQuery scratch;
-        TFDQuery columnQuery;
-        TFDCommand command;
+    struct Db : StoreDb {
         TemplateStore store{scratch, command};
-        Db()
-        {
-            scratch.setConnection(&conn);
-            columnQuery.setConnection(&conn);
-            command.setConnection(&conn);
-        }
-        qlonglong count(const QString &sql) { return TestDatabase::scalar(conn, sql).toLongLong(); }
+        qlonglong count(const QString &sql) { return scalar(sql).toLongLong(); }
         bool listExists(int n) { return PrintList(n, scratch, command).exists(); }
         // Template n with an element row, a picture row and a print list.
         void belongings(int n)
@@ -52,30 +43,21 @@ class TestTemplateStore : public QObject
     };
 
 private slots:
-    // The tree helper walks the tree by the parent column it was given; the
-    // belongings of exactly the templates it deletes go with them.
-    void deleteSubtreeFollowsTheTreeHelper()
+    // The delete walks the tree by the parent column it is given; the
+    // belongings of exactly the templates it deletes go with them, each
+    // template after the ones below it.
+    void deleteSubtreeFollowsTheParentColumn()
     {
         Db db;
         db.exec(QStringLiteral("create table tpl (ID integer PRIMARY KEY, up integer, PID integer, Caption string(10))"));
         // By "up": 10 > 11 > 12, and 13 beside 10. "PID" says otherwise (13
         // below 12), so a walk by the wrong column takes 13 too.
         for (const auto &[id, up, pid] : {std::tuple{10, 0, 0}, {11, 10, 10}, {12, 11, 11}, {13, 0, 12}}) {
-            db.conn.ExecSQL(QStringLiteral("insert into tpl values(:1,:2,:3,:4)"), {id, up, pid, QStringLiteral("t%1").arg(id)});
+            db.exec(QStringLiteral("insert into tpl values(:1,:2,:3,:4)"), {id, up, pid, QStringLiteral("t%1").arg(id)});
             db.belongings(id);
         }
-        QTreeWidget view;
-        TTreeUtils helper(&view, &db.conn, QStringLiteral("tpl"), QStringLiteral("ID"), QStringLiteral("up"),
-                          QStringLiteral("Caption"), QStringLiteral("快递"));
-        helper.FillTree();
-        QVERIFY(waitTreeFilled(&view));
-        QTreeWidgetItem *node = view.topLevelItem(0)->child(0);
-        QCOMPARE(TTreeUtils::nodeData(node)->Index, 10);
-
-        QList<int> ids;
-        QVERIFY(db.store.deleteSubtree(helper, node, &ids));
-        std::sort(ids.begin(), ids.end());
-        QCOMPARE(ids, (QList<int>{10, 11, 12}));
+        const QList<int> ids = db.store.deleteSubtree(TreeTable(QStringLiteral("tpl"), QStringLiteral("ID"), QStringLiteral("up")), 10);
+        QCOMPARE(ids, (QList<int>{12, 11, 10}));
         QCOMPARE(db.count(QStringLiteral("select count(*) from tpl")), 1);
         for (int n : {10, 11, 12}) {
             QCOMPARE(db.count(QStringLiteral("select count(*) from kuaidican where KID=%1").arg(n)), 0);
@@ -88,29 +70,37 @@ private slots:
         QVERIFY(!db.conn.InTransaction());
     }
 
-    // A delete that fails part way leaves every row, picture and list, and
-    // the tree shows them again.
+    // A delete that fails part way, at a template row or at a belonging,
+    // raises and leaves every row, picture and list.
+    void failedDeleteKeepsEverything_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("a template row deep below")
+            << "create trigger refuse before delete on kuaidname when old.Id = 3 begin select raise(abort, 'refused'); end";
+        QTest::newRow("the template's own row")
+            << "create trigger refuse before delete on kuaidname when old.Id = 1 begin select raise(abort, 'refused'); end";
+        QTest::newRow("the last picture row")
+            << "create trigger refuse before delete on kuaidpic when old.KID = 1 begin select raise(abort, 'refused'); end";
+    }
     void failedDeleteKeepsEverything()
     {
+        QFETCH(QString, trigger);
         Db db;
         db.exec(QStringLiteral("delete from kuaidname"));
         for (const auto &[id, pid] : {std::pair{1, 0}, {2, 1}, {3, 2}}) {
-            db.conn.ExecSQL(QStringLiteral("insert into kuaidname (Id,PID,CAPTION) values(:1,:2,:3)"),
-                            {id, pid, QStringLiteral("t%1").arg(id)});
+            db.exec(QStringLiteral("insert into kuaidname (Id,PID,CAPTION) values(:1,:2,:3)"),
+                    {id, pid, QStringLiteral("t%1").arg(id)});
             db.belongings(id);
         }
-        db.exec(QStringLiteral("create trigger refuse before delete on kuaidpic when old.KID = 1 "
-                               "begin select raise(abort, 'refused'); end"));
-        QVERIFY(db.fill());
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, db.store.deleteSubtree(db.helper, db.node(1)));
+        db.exec(trigger);
+        const TreeTable templates(QStringLiteral("kuaidname"), QStringLiteral("ID"), QStringLiteral("PID"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, db.store.deleteSubtree(templates, 1));
         QVERIFY(!db.conn.InTransaction());
         QCOMPARE(db.count(QStringLiteral("select count(*) from kuaidname")), 3);
         QCOMPARE(db.count(QStringLiteral("select count(*) from kuaidican")), 3);
         QCOMPARE(db.count(QStringLiteral("select count(*) from kuaidpic")), 3);
         for (int n : {1, 2, 3})
             QVERIFY(db.listExists(n));
-        QVERIFY(db.waitFilled());
-        QVERIFY(db.node(3));
     }
 
     // Size and picture: a new row, the size changed with the picture kept,

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/Schema.h"
-#include "core/Tlogin.h"
-#include "core/TreeFillThrd.h"
-#include "core/TreeUtils.h"
-#include "core/Tshuju.h"
+#include "start/Tlogin.h"
+#include "views/TreeFillThrd.h"
+#include "views/TreeUtils.h"
+#include "start/Tshuju.h"
 #include "designer/Tsheji.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"

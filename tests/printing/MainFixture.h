@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/Tlogin.h"
-#include "core/TreeFillThrd.h"
-#include "core/TreeUtils.h"
-#include "core/Tshuju.h"
+#include "start/Tlogin.h"
+#include "views/TreeFillThrd.h"
+#include "views/TreeUtils.h"
+#include "start/Tshuju.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "app/Program.h"

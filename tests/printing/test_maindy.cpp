@@ -1,7 +1,7 @@
 #include "MainFixture.h"
 
 #include "addressbook/Tkehuweihu.h"
-#include "core/Tpassedit.h"
+#include "start/Tpassedit.h"
 #include "designer/Tsheji.h"
 #include "platform/data/TField.h"
 #include "platform/data/TIniFile.h"

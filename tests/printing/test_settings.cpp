@@ -1,6 +1,6 @@
 #include "MainFixture.h"
 
-#include "core/Tpassedit.h"
+#include "start/Tpassedit.h"
 #include "platform/data/FolderLock.h"
 #include "platform/data/TIniFile.h"
 #include "support/FileBytes.h"

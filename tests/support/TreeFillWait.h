@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TreeFillThrd.h"
+#include "views/TreeFillThrd.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 // tests and benchmarks.
 
 #include "core/Schema.h"
-#include "core/WaybillReport.h"
+#include "views/WaybillReport.h"
 #include "platform/data/Rtl.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"

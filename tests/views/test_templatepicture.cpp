@@ -1,5 +1,5 @@
 #include "core/Schema.h"
-#include "core/TemplatePicture.h"
+#include "views/TemplatePicture.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "platform/ui/TImage.h"

@@ -1,10 +1,11 @@
-#include "core/Tshuju.h"
+#include "start/Tshuju.h"
 
 #include "core/AddressBook.h"
 #include "core/ImportRun.h"
-#include "core/Tlogin.h"
+#include "start/Tlogin.h"
 #include "platform/data/AnsiCodec.h"
 #include "platform/data/EFileError.h"
+#include "platform/data/SafeFile.h"
 #include "platform/data/TFDCommand.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TransactionGuard.h"
@@ -19,7 +20,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 #include <new>
 #include <vector>
@@ -134,16 +134,7 @@ void Tshuju::Query2CSV(TFDQuery *Query, const QString &AFile)
         QString text;
         for (const QString &l : lines)
             text += l + QStringLiteral("\r\n");
-        // Written to a temporary file beside it and renamed over it only
-        // when complete, so a failing write leaves the old file whole.
-        // Unbuffered, so that a failing write is seen as it happens: a write
-        // that fails while a buffer is flushed would not stop the rename.
-        QSaveFile out(AFile);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw EFileError(QStringLiteral("无法创建文件 \"%1\"").arg(AFile));
-        const QByteArray bytes = AnsiCodec::encode(text);
-        if (out.write(bytes) != bytes.size() || out.error() != QFileDevice::NoError || !out.commit())
-            throw EFileError(QStringLiteral("无法写入文件 \"%1\"").arg(AFile));
+        SafeFile::writeOver(AFile, AnsiCodec::encode(text));
     } catch (...) {
         Query->EnableControls();
         throw;

@@ -1,13 +1,10 @@
-#include "core/TreeUtils.h"
+#include "views/TreeUtils.h"
 
-#include "core/TreeFillThrd.h"
-#include "core/TreeRows.h"
+#include "views/TreeFillThrd.h"
 #include "platform/data/EDatabaseError.h"
 #include "platform/data/TFDConnection.h"
-#include "platform/data/TransactionGuard.h"
 #include "platform/data/TFDQuery.h"
 
-#include <QSet>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -291,43 +288,12 @@ bool TTreeUtils::ModifyNodePID(int PID, QTreeWidgetItem *Node)
     return RunSQL(sqlStr, QString(), errStr);
 }
 
-// Deletes the rows below row n, each after the rows below it, then row n.
-// Stops at the first delete that fails. The rows are read in one pass and
-// walked with a stack of their own, so a chain of any depth is safe.
-void TTreeUtils::DeleteSubTree(int n, QString &outcome, bool &ok, const std::function<void(int)> &deleted)
+TreeTable TTreeUtils::table() const
 {
-    TTreeRows table;
-    table.read(Conn->handle(), TableName, FieldIndex, FieldPID);
-
-    struct Level {
-        int id;
-        const std::vector<int> *children;
-        size_t next;
-    };
-    QSet<int> seen{n};
-    std::vector<Level> stack{{n, &table.childrenOf(n), 0}};
-    while (!stack.empty()) {
-        Level &level = stack.back();
-        if (level.next < level.children->size()) {
-            const int id = table.rows()[size_t((*level.children)[level.next++])].index;
-            if (seen.contains(id))
-                continue;   // parents that loop back
-            seen.insert(id);
-            stack.push_back(Level{id, &table.childrenOf(id), 0});
-            continue;
-        }
-        ok = RunSQL(QStringLiteral("Delete from ") + TableName + QStringLiteral(" where ")
-                        + FieldIndex + QStringLiteral(" = ") + QString::number(level.id),
-                    QString(), outcome);
-        if (!ok)
-            return;
-        if (deleted)
-            deleted(level.id);
-        stack.pop_back();
-    }
+    return TreeTable(TableName, FieldIndex, FieldPID);
 }
 
-bool TTreeUtils::DeleteTree(QTreeWidgetItem *Node, const std::function<void(int)> &deleted)
+bool TTreeUtils::DeleteTree(QTreeWidgetItem *Node)
 {
     if (!Node)
         return false;
@@ -336,26 +302,21 @@ bool TTreeUtils::DeleteTree(QTreeWidgetItem *Node, const std::function<void(int)
     const PNodeData d = nodeData(Node);
     if (!d)
         return false;
-
-    // All the deletes form one change, and the filling thread cannot read
-    // in between while the guard holds the connection's lock. Inside a
-    // transaction of the caller's the deletes become part of it.
-    TransactionGuard tx(Conn);
-    QString outcome;
-    bool ok = true;
-    DeleteSubTree(d->Index, outcome, ok, deleted);
-    delOutcome = outcome;
-    if (!ok)
-        return false;
     try {
-        tx.commit();
+        table().deleteSubtree(Conn, d->Index);
     } catch (const EDatabaseError &e) {
         delOutcome = e.message();
         return false;
     }
+    delOutcome = kSuccess;
+    removeDeletedNode(Node);
+    return true;
+}
+
+void TTreeUtils::removeDeletedNode(QTreeWidgetItem *Node)
+{
     removeNode(Node);
     refillIfFilling();
-    return true;
 }
 
 int TTreeUtils::getSelNodeIndex() const

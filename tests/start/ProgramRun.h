@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Tlogin.h"
-#include "core/Tpassedit.h"
+#include "start/Tlogin.h"
+#include "start/Tpassedit.h"
 #include "app/Program.h"
 #include "printing/Tmaindy.h"
 

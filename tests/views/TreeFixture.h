@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Schema.h"
-#include "core/TreeFillThrd.h"
-#include "core/TreeUtils.h"
+#include "views/TreeFillThrd.h"
+#include "views/TreeUtils.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "platform/data/TField.h"

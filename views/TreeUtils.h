@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/TreeTable.h"
+
 #include <QIcon>
 #include <QSet>
 #include <QMetaType>
 #include <QSharedPointer>
 #include <QString>
-#include <functional>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -49,10 +50,16 @@ public:
     bool ModifyNodeCaption(const QString &NewCaption, QTreeWidgetItem *Node);
     bool ModifyNodePID(int PID, QTreeWidgetItem *Node);
     // Deletes the node's row and every row below it in one transaction, or
-    // within the caller's transaction when one is open. 'deleted', when
-    // given, runs for each row right after its delete, in the same
-    // transaction: what belongs to the row goes with it.
-    bool DeleteTree(QTreeWidgetItem *Node, const std::function<void(int)> &deleted = {});
+    // within the caller's transaction when one is open, then removes the
+    // node with the nodes below it. False, with the view as it was, when a
+    // delete failed (lastDeleteOutcome tells why).
+    bool DeleteTree(QTreeWidgetItem *Node);
+    // The table the view shows, for a store that deletes a subtree's rows
+    // together with what belongs to them.
+    TreeTable table() const;
+    // Removes a node whose rows the store has deleted, with the nodes
+    // below it.
+    void removeDeletedNode(QTreeWidgetItem *Node);
     int getSelNodeIndex() const;
     QString getSelNodeCaption() const;
     TNodeData getTreeNodeData(QTreeWidgetItem *TreeNode) const;
@@ -82,7 +89,6 @@ private:
     bool RunSQL(const QString &sql, const QString &caption, QString &outcome);
     int GetMaxIndex() const;
     bool IsInSubTree(QTreeWidgetItem *Node, int PID) const;
-    void DeleteSubTree(int n, QString &outcome, bool &ok, const std::function<void(int)> &deleted);
     QTreeWidgetItem *selectedNode() const;
     QTreeWidgetItem *firstNode() const;
     bool insertNode(const QString &ACaption, QTreeWidgetItem *ANode, bool asChild);

@@ -1,4 +1,4 @@
-#include "core/TreeFillThrd.h"
+#include "views/TreeFillThrd.h"
 
 #include "platform/data/EDatabaseError.h"
 #include "platform/data/TFDConnection.h"

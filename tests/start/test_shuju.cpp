@@ -1,6 +1,6 @@
 #include "core/Schema.h"
-#include "core/Tlogin.h"
-#include "core/Tshuju.h"
+#include "start/Tlogin.h"
+#include "start/Tshuju.h"
 #include "platform/data/AnsiCodec.h"
 #include "platform/data/EFileError.h"
 #include "platform/data/TFDCommand.h"

@@ -1,6 +1,6 @@
-#include "core/Tpassedit.h"
+#include "start/Tpassedit.h"
 
-#include "core/Tlogin.h"
+#include "start/Tlogin.h"
 #include "platform/data/Rtl.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/ui/DialogService.h"

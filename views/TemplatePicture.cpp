@@ -1,4 +1,4 @@
-#include "core/TemplatePicture.h"
+#include "views/TemplatePicture.h"
 
 #include "platform/data/TFDQuery.h"
 #include "platform/data/TField.h"

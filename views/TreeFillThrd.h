@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/TreeRows.h"
-#include "core/TreeUtils.h"
+#include "views/TreeUtils.h"
 
 #include <QPointer>
 #include <QThread>

@@ -1,5 +1,5 @@
 #include "ProgramRun.h"
-#include "core/Tshuju.h"
+#include "start/Tshuju.h"
 #include "platform/data/EDatabaseError.h"
 #include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"

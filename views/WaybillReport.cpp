@@ -1,4 +1,4 @@
-#include "core/WaybillReport.h"
+#include "views/WaybillReport.h"
 
 #include "core/TemplateStore.h"
 #include "platform/data/Rtl.h"

@@ -1,4 +1,4 @@
-#include "core/Tlogin.h"
+#include "start/Tlogin.h"
 
 #include "core/Schema.h"
 #include "platform/data/EFileError.h"

@@ -1,0 +1,5 @@
+zelqon_test(test_login SOURCES ${TEST_DIR}/test_login.cpp ${TEST_DIR}/ProgramRun.h LIBS zelqon_app)
+add_dependencies(test_login zelqon_lockfault)
+target_compile_definitions(test_login PRIVATE ZELQON_LOCK_FAULT="$<TARGET_FILE:zelqon_lockfault>")
+zelqon_test(test_shuju SOURCES ${TEST_DIR}/test_shuju.cpp LIBS zelqon_start)
+zelqon_test(test_passedit SOURCES ${TEST_DIR}/test_passedit.cpp ${TEST_DIR}/ProgramRun.h LIBS zelqon_app)
