@@ -37,6 +37,7 @@ class CheckedFile : public QIODevice
 public:
     explicit CheckedFile(QFile &file) : m_file(file) {}
     bool failed() const { return m_failed; }
+    int error() const { return m_error; }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -45,13 +46,14 @@ protected:
         if (m_file.write(data, size) == size)
             return size;
         m_failed = true;
-        setErrorString(m_file.errorString());
+        m_error = errno;
         return -1;
     }
 
 private:
     QFile &m_file;
     bool m_failed = false;
+    int m_error = 0;
 };
 
 } // namespace
@@ -329,19 +331,26 @@ void writeOver(const QString &target, const std::function<bool(QIODevice &)> &wr
         removeTemp(tmp);   // a leftover of an interrupted write
         createLike(tmp, QFile::exists(dest) ? dest : QString());
         QFile out(tmp);
+        // The cause is the system's error of the failing call, read at once.
+        const auto failed = [&](int error) {
+            return EFileError(QStringLiteral("无法写入文件 \"%1\"（%2）")
+                                  .arg(target, error != 0 ? causeOf(error) : QStringLiteral("写入没有完成")));
+        };
         if (!out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly))
-            throw EFileError(QStringLiteral("无法写入文件 \"%1\"：%2").arg(target, out.errorString()));
+            throw failed(errno);
         CheckedFile checked(out);
         checked.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        const bool written = write(checked);
+        if (checked.failed())
+            throw failed(checked.error());
         // The last buffered bytes are written and checked before the file
         // goes into place: a write that fails on the final flush must not
         // put a cut-off file there.
-        const bool written = write(checked);
-        if (!written || checked.failed() || !out.flush() || out.error() != QFileDevice::NoError)
-            throw EFileError(QStringLiteral("无法写入文件 \"%1\"：%2")
-                                 .arg(target, out.error() != QFileDevice::NoError ? out.errorString()
-                                              : checked.failed()                 ? checked.errorString()
-                                                                                 : QStringLiteral("写入没有完成")));
+        errno = 0;
+        if (!out.flush() || out.error() != QFileDevice::NoError)
+            throw failed(errno != 0 ? errno : EIO);
+        if (!written)
+            throw failed(0);
         out.close();
         flush(tmp);
         moveInto(tmp, dest, true);

@@ -4,6 +4,7 @@
 #include "support/TempWorkDir.h"
 
 #include <QtTest>
+#include <cerrno>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -89,6 +90,9 @@ private slots:
         QVERIFY2(message.contains(fault == QLatin1String("raise") ? QStringLiteral("源数据无法读取")
                                                                   : QStringLiteral("out.XML")),
                  qPrintable(message));
+        // The system's cause in the user's words, not Qt's English text.
+        if (fault == QLatin1String("full"))
+            QVERIFY2(message.contains(SafeFile::causeOf(EFBIG)), qPrintable(message));
         QCOMPARE(FileFaults::bytes(QStringLiteral("out.XML")), old);
         QCOMPARE(FileFaults::names(), QStringList{"out.XML"});
     }
