@@ -89,10 +89,22 @@ void TExcelWorkbook::discard()
     }
 }
 
-void TExcelWorkbook::check(int error, const QString &what) const
+namespace {
+
+QString cellName(int row, int column)
+{
+    return QStringLiteral("单元格 (%1, %2)").arg(row).arg(column);
+}
+
+} // namespace
+
+// The cell's name is put into words only when the write failed: an export
+// writes millions of cells.
+void TExcelWorkbook::checkCell(int error, int row, int column) const
 {
     if (error != LXW_NO_ERROR)
-        throw ESheetError(QStringLiteral("%1：%2").arg(what, QString::fromUtf8(lxw_strerror(lxw_error(error)))));
+        throw ESheetError(QStringLiteral("%1：%2").arg(cellName(row, column),
+                                                     QString::fromUtf8(lxw_strerror(lxw_error(error)))));
 }
 
 lxw_format *TExcelWorkbook::formatFor(const QString &code)
@@ -121,15 +133,14 @@ void TExcelWorkbook::setCell(int row, int column, const QVariant &value)
 {
     if (!m_book)
         throw ESheetError(QStringLiteral("工作簿已关闭"));
-    const QString where = QStringLiteral("单元格 (%1, %2)").arg(row).arg(column);
     if (row < 1 || row > LXW_ROW_MAX || column < 1 || column > LXW_COL_MAX)
-        throw ESheetError(where + QStringLiteral(" 超出工作表的范围"));
+        throw ESheetError(cellName(row, column) + QStringLiteral(" 超出工作表的范围"));
     lxw_format *format = (row == m_formatRow && column == m_formatColumn) ? m_pending : nullptr;
     const lxw_row_t r = lxw_row_t(row - 1);
     const lxw_col_t c = lxw_col_t(column - 1);
     if (value.isNull()) {
         if (format)
-            check(worksheet_write_blank(m_sheet, r, c, format), where);
+            checkCell(worksheet_write_blank(m_sheet, r, c, format), row, column);
         return;
     }
     QString text;
@@ -137,7 +148,7 @@ void TExcelWorkbook::setCell(int row, int column, const QVariant &value)
         text = SheetText::fromNumber(value.toDouble());
     else
         text = value.toString();
-    check(worksheet_write_string(m_sheet, r, c, text.toUtf8().constData(), format), where);
+    checkCell(worksheet_write_string(m_sheet, r, c, text.toUtf8().constData(), format), row, column);
 }
 
 QString TExcelWorkbook::Show()

@@ -36,7 +36,7 @@ public:
     QString FileName() const { return m_fileName; }
 
 private:
-    void check(int error, const QString &what) const;
+    void checkCell(int error, int row, int column) const;
     lxw_format *formatFor(const QString &code);
     void discard();
 
