@@ -19,6 +19,15 @@ TDBGridLink::TDBGridLink(QTableView *view, TFDQuery *query)
     // scrolling and opening independent of the row count.
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     connect(m_model, &TFDGridModel::columnWidthChanged, this, &TDBGridLink::applyWidth);
+    // While the model resets, the column header's count change would lay
+    // the grid out at once, measuring the row header over the rows it is
+    // about to drop; the row header's own reset then drops that measure,
+    // and the layout the cursor's row asks for measures it again. The grid
+    // is laid out once, after both headers have their new sections.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_view->horizontalHeader()->blockSignals(true); });
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            [this] { m_view->horizontalHeader()->blockSignals(false); });
     connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGridLink::followCursor);
     connect(m_query, &TFDQuery::afterScroll, this, &TDBGridLink::followCursor);
     connect(m_query, &TFDQuery::dataSetChanged, this, &TDBGridLink::followCursor);

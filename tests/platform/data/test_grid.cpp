@@ -11,6 +11,21 @@
 #include <QTableView>
 #include <QtTest>
 
+// A row header that counts how often it measures its sections.
+class CountingHeader : public QHeaderView
+{
+public:
+    CountingHeader() : QHeaderView(Qt::Vertical) {}
+    mutable int measured = 0;
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        ++measured;
+        return QHeaderView::sectionSizeFromContents(logicalIndex);
+    }
+};
+
 // A table view bound to a query, as the windows bind their grids, on a real
 // encrypted file and a real view under the offscreen platform.
 class TestGrid : public QObject
@@ -90,6 +105,22 @@ private slots:
         m_query->Open(QStringLiteral("select [收件人姓名] from a1 where Id > 4"));
         QCOMPARE(model()->rowCount(), 2);
         QCOMPARE(model()->columnCount(), 1);
+    }
+
+    // A list refreshed (closed and opened again) and drawn: the row header,
+    // measured section by section, is measured once.
+    void aRefreshMeasuresTheRowHeaderOnce()
+    {
+        auto *header = new CountingHeader;
+        m_view->setVerticalHeader(header);
+        header->show();
+        m_query->Open(QStringLiteral("select * from a1"));
+        m_view->repaint();
+        header->measured = 0;
+        m_query->Close();
+        m_query->Open();
+        m_view->repaint();
+        QVERIFY2(header->measured <= model()->rowCount(), qPrintable(QString::number(header->measured)));
     }
 
     void titlesAndWidthsLastUntilTheNextOpening()
