@@ -107,16 +107,23 @@ void TExcelWorkbook::checkCell(int error, int row, int column) const
                                                      QString::fromUtf8(lxw_strerror(lxw_error(error)))));
 }
 
+// An export gives every cell of a column, usually of the sheet, the same
+// format: the one asked for last is at hand without a look-up.
 lxw_format *TExcelWorkbook::formatFor(const QString &code)
 {
+    if (m_lastFormat && code == m_lastCode)
+        return m_lastFormat;
     auto it = m_formats.constFind(code);
-    if (it != m_formats.constEnd())
-        return *it;
-    lxw_format *format = workbook_add_format(m_book);
-    if (!format)
-        throw ESheetError(QStringLiteral("无法创建单元格格式"));
-    format_set_num_format(format, code.toUtf8().constData());
-    m_formats.insert(code, format);
+    lxw_format *format = it != m_formats.constEnd() ? *it : nullptr;
+    if (!format) {
+        format = workbook_add_format(m_book);
+        if (!format)
+            throw ESheetError(QStringLiteral("无法创建单元格格式"));
+        format_set_num_format(format, code.toUtf8().constData());
+        m_formats.insert(code, format);
+    }
+    m_lastCode = code;
+    m_lastFormat = format;
     return format;
 }
 
@@ -148,7 +155,15 @@ void TExcelWorkbook::setCell(int row, int column, const QVariant &value)
         text = SheetText::fromNumber(value.toDouble());
     else
         text = value.toString();
-    checkCell(worksheet_write_string(m_sheet, r, c, text.toUtf8().constData(), format), row, column);
+    // Encoded into one buffer kept for every cell; a text the encoder finds
+    // broken (a lone surrogate) is encoded the usual way, as before.
+    m_utf8.resize(text.size() * 3 + 1);
+    m_encoder.resetState();
+    char *end = m_encoder.appendToBuffer(m_utf8.data(), text);
+    *end = '\0';
+    const QByteArray utf8 = m_encoder.hasError() ? text.toUtf8() : QByteArray();
+    checkCell(worksheet_write_string(m_sheet, r, c, utf8.isNull() ? m_utf8.constData() : utf8.constData(), format),
+              row, column);
 }
 
 QString TExcelWorkbook::Show()
