@@ -333,7 +333,7 @@ static void BM_HistorySearch(benchmark::State &state)
         nullptr, [] { maindy->btn2Click(); });
     int found = 0;
     for (int i = 1; i <= kHistoryRows; ++i)
-        found += QString::number(i).contains(QStringLiteral("99999")) ? 1 : 0;
+        found += QString::number(i).startsWith(QStringLiteral("99999")) ? 1 : 0;   // "收件人"||i
     if (shuju->FDQuery9->RecordCount() != found)
         state.SkipWithError("wrong rows found");
 }
