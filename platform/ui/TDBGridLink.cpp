@@ -125,11 +125,27 @@ void TDBGridLink::currentRowChanged(int row)
         QMetaObject::invokeMethod(this, &TDBGridLink::followCursor, Qt::QueuedConnection);
 }
 
+// Read from the selection's ranges: a range of whole rows gives its rows at
+// once. (The selection model's own list asks every row of every range
+// against every range: a thousand picks in a long grid took most of a pick.)
 QList<int> TDBGridLink::SelectedRows() const
 {
+    const QItemSelectionModel *selection = m_view->selectionModel();
+    const int columns = m_model->columnCount();
     QList<int> rows;
-    for (const QModelIndex &i : m_view->selectionModel()->selectedRows())
-        rows << i.row();
+    QList<int> partly;
+    for (const QItemSelectionRange &range : selection->selection()) {
+        if (!range.isValid() || range.parent().isValid())
+            continue;
+        const bool whole = range.left() == 0 && range.right() == columns - 1;
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            (whole ? rows : partly) << row;
+    }
+    // Rows picked column by column count when every column is picked.
+    for (int row : partly)
+        if (selection->isRowSelected(row, QModelIndex()))
+            rows << row;
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }

@@ -161,6 +161,9 @@ private slots:
         QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::ControlModifier, r4.center());
         QCOMPARE(m_link->SelectedRows(), (QList<int>{1, 3, 4}));
         QCOMPARE(m_query->RecNo(), 4);
+        // A second Ctrl+click takes a row out of the picks.
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::ControlModifier, r3.center());
+        QCOMPARE(m_link->SelectedRows(), (QList<int>{1, 4}));
     }
 
     void aFailedMoveShowsTheErrorAndStays()
