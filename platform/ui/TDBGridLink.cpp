@@ -25,9 +25,9 @@ TDBGridLink::TDBGridLink(QTableView *view, TFDQuery *query)
     // and the layout the cursor's row asks for measures it again. The grid
     // is laid out once, after both headers have their new sections.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
-            [this] { m_view->horizontalHeader()->blockSignals(true); });
+            [this] { m_headerWasBlocked = m_view->horizontalHeader()->blockSignals(true); });
     connect(m_model, &QAbstractItemModel::modelReset, this,
-            [this] { m_view->horizontalHeader()->blockSignals(false); });
+            [this] { m_view->horizontalHeader()->blockSignals(m_headerWasBlocked); });
     connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGridLink::followCursor);
     connect(m_query, &TFDQuery::afterScroll, this, &TDBGridLink::followCursor);
     connect(m_query, &TFDQuery::dataSetChanged, this, &TDBGridLink::followCursor);
