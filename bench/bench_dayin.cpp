@@ -214,12 +214,16 @@ int print(const QString &dir)
     openList(dir);
     const double listShown = sinceOpen().nsecsElapsed() / 1e6;
     maindy->btndayin->click();
+    const double previewShown = sinceOpen().nsecsElapsed() / 1e6;
     shuju->RMReport1->PreviewForm()->printClick();
-    std::printf("list shown %.0f ms after the database's open\n", listShown);
+    std::printf("list shown %.0f ms after the database's open, the preview %.0f ms\n", listShown, previewShown);
     std::printf("printed %d waybills into %s in %.0f ms from the database's open, %ld page faults\n",
                 shuju->RMReport1->PreparedReport()->PageCount(), qPrintable(file),
                 sinceOpen().nsecsElapsed() / 1e6, minorFaults());
+    QElapsedTimer closing;
+    closing.start();
     Program::destroyWindows();
+    std::printf("windows closed in %.0f ms\n", closing.nsecsElapsed() / 1e6);
     return 0;
 }
 
