@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QThread>
 
+#include <malloc.h>
+
 namespace Program {
 
 void createWindows()
@@ -59,8 +61,18 @@ bool claimFolder(FolderLock &lock)
     return false;
 }
 
+void keepHeap()
+{
+    // 256 MB of free memory at the top of the heap stays with the program;
+    // blocks up to 32 MB come from the heap rather than from maps of their
+    // own, which would be handed back (and faulted in again) on each free.
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+}
+
 int run(int argc, char **argv)
 {
+    keepHeap();
     GuardedApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Zelqon快递打印"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -20,16 +20,17 @@ struct RawDatabase {
     RawDatabase(const RawDatabase &) = delete;
     RawDatabase &operator=(const RawDatabase &) = delete;
 
-    // Steps the statement to the end, every column of every row read; a
-    // non-negative 'bound' is bound to its first parameter.
-    int select(const char *sql, qlonglong bound = -1)
+    // Steps the statement to the end (through its first 'limit' rows when
+    // given), every column of every row read; a non-negative 'bound' is
+    // bound to its first parameter.
+    int select(const char *sql, qlonglong bound = -1, int limit = -1)
     {
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
         if (bound >= 0)
             sqlite3_bind_int64(st, 1, bound);
         int rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
+        while (rows != limit && sqlite3_step(st) == SQLITE_ROW) {
             for (int c = 0; c < sqlite3_column_count(st); ++c)
                 benchmark::DoNotOptimize(sqlite3_column_text(st, c));
             ++rows;

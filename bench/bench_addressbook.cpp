@@ -1,7 +1,10 @@
-// The address book over 50,000 contacts (half of each kind) with 100,000
-// addresses: showing the window, switching the mode, clicking a contact and
-// saving, each beside a floor that does the same reads and writes through
-// the raw SQLCipher API (no window, no query objects, no grid).
+// The address book over --contacts=N contacts (50,000 unless given; half
+// of each kind) with two addresses each: showing the window, switching the
+// mode, clicking a contact and saving, each beside a floor that does the
+// same reads and writes through the raw SQLCipher API (no window, no query
+// objects, no grid): of the contact list it reads the rows the window's
+// grid reads to show it (the grid reads on as it scrolls), of a contact's
+// addresses all of them.
 // Run under QT_QPA_PLATFORM=offscreen; quote the medians of
 //   bench_addressbook --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include "addressbook/Tkehuweihu.h"
@@ -24,7 +27,14 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-static const int kContacts = 50000;
+static int kContacts = 50000;
+
+// The contact in the middle of the recipients' list, its first address,
+// and the rows of the contact list the window's grid reads to show it.
+static qlonglong middleContact() { return kContacts / 2 + 1; }
+static QByteArray middleName() { return ("客户" + QString::number(kContacts / 2)).toUtf8(); }
+static qlonglong middleAddress() { return kContacts + 1; }
+static int g_contactRowsShown = -1;
 static const char *kKey = "840729";
 
 static QString &databaseFile()
@@ -62,6 +72,7 @@ struct Book {
         kehuweihu->checkbox1->setChecked(false);
         kehuweihu->show();
         QApplication::processEvents();
+        g_contactRowsShown = shuju->FDQuery2->FetchedCount();
     }
     ~Book()
     {
@@ -134,14 +145,24 @@ struct Raw : RawDatabase {
     Raw() : RawDatabase(databaseFile(), kKey) {}
 };
 
+// The rows of the contact list the window shows, learnt from the window.
+static int contactRowsShown()
+{
+    if (g_contactRowsShown < 0)
+        Book book;
+    return g_contactRowsShown;
+}
+
 static void BM_FloorContactList(benchmark::State &state)
 {
+    const int shown = contactRowsShown();
     Raw raw;
     for (auto _ : state) {
-        raw.select("select * from kehu where ty = 0 ");
+        raw.select("select * from kehu where ty = 0 ", -1, shown);
         raw.select("select id,kehuid,shname,gongsi,diqu,youbian, phone,tel, address,beizu from kehuaddress where kehuid=?",
-                   25001);
+                   middleContact());
     }
+    state.counters["contact_rows"] = shown;
 }
 
 static void BM_FloorAddressList(benchmark::State &state)
@@ -149,25 +170,33 @@ static void BM_FloorAddressList(benchmark::State &state)
     Raw raw;
     for (auto _ : state)
         raw.select("select id,kehuid,shname,gongsi,diqu,youbian, phone,tel, address,beizu from kehuaddress where kehuid=?",
-                   25001);
+                   middleContact());
 }
 
 static void BM_FloorSave(benchmark::State &state)
 {
+    const int shown = contactRowsShown();
     Raw raw;
+    const QByteArray byName = "select * from kehu where name = '" + middleName() + "'";
+    const QByteArray contact = QStringLiteral("update kehu set ty = 0, Name = '%1' where Id = %2")
+                                   .arg(QString::fromUtf8(middleName()))
+                                   .arg(middleContact())
+                                   .toUtf8();
     int n = 0;
     for (auto _ : state) {
         raw.exec("BEGIN");
-        raw.select("select * from kehu where name = '客户25000'");
-        raw.exec("update kehu set ty = 0, Name = '客户25000' where Id = 25001");
-        raw.select("select * from kehuaddress where kehuid = 25001");
-        const QByteArray upd = QStringLiteral("update kehuaddress set address = '北京市东城区新路%1号' where Id = 50001")
-                                   .arg(++n).toUtf8();
+        raw.select(byName.constData());
+        raw.exec(contact.constData());
+        raw.select("select * from kehuaddress where kehuid = ?", middleContact());
+        const QByteArray upd = QStringLiteral("update kehuaddress set address = '北京市东城区新路%1号' where Id = %2")
+                                   .arg(++n)
+                                   .arg(middleAddress())
+                                   .toUtf8();
         raw.exec(upd.constData());
         raw.exec("COMMIT");
-        raw.select("select * from kehu where ty = 0 ");
+        raw.select("select * from kehu where ty = 0 ", -1, shown);
         raw.select("select id,kehuid,shname,gongsi,diqu,youbian, phone,tel, address,beizu from kehuaddress where kehuid=?",
-                   25001);
+                   middleContact());
     }
 }
 
@@ -183,6 +212,9 @@ int main(int argc, char **argv)
 {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--contacts="))
+            kContacts = QByteArray(argv[i]).mid(11).toInt();
     QApplication app(argc, argv);
     initResources();
     login = new Tlogin;

@@ -64,6 +64,7 @@
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <cstdio>
 #include <vector>
 
@@ -96,6 +97,15 @@ long rssKb(const char *key = "VmRSS:")
         if (line.startsWith(key))
             return line.mid(int(strlen(key))).trimmed().split(' ').first().toLong();
     return 0;
+}
+
+// Page faults of this process so far: a heap handed back and taken again
+// shows here first.
+long minorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
 }
 
 double median(std::vector<double> v)
@@ -204,12 +214,16 @@ int print(const QString &dir)
     openList(dir);
     const double listShown = sinceOpen().nsecsElapsed() / 1e6;
     maindy->btndayin->click();
+    const double previewShown = sinceOpen().nsecsElapsed() / 1e6;
     shuju->RMReport1->PreviewForm()->printClick();
-    std::printf("list shown %.0f ms after the database's open\n", listShown);
-    std::printf("printed %d waybills into %s in %.0f ms from the database's open\n",
+    std::printf("list shown %.0f ms after the database's open, the preview %.0f ms\n", listShown, previewShown);
+    std::printf("printed %d waybills into %s in %.0f ms from the database's open, %ld page faults\n",
                 shuju->RMReport1->PreparedReport()->PageCount(), qPrintable(file),
-                sinceOpen().nsecsElapsed() / 1e6);
+                sinceOpen().nsecsElapsed() / 1e6, minorFaults());
+    QElapsedTimer closing;
+    closing.start();
     Program::destroyWindows();
+    std::printf("windows closed in %.0f ms\n", closing.nsecsElapsed() / 1e6);
     return 0;
 }
 
@@ -255,8 +269,9 @@ int floorRun(const QString &dir)
         }
     }
     p.end();
-    std::printf("floor: %d waybills in %.0f ms from the database's open, beside a %dx%d picture\n",
-                list.RecordCount(), sinceOpen().nsecsElapsed() / 1e6, picture.width(), picture.height());
+    std::printf("floor: %d waybills in %.0f ms from the database's open, beside a %dx%d picture, %ld page faults\n",
+                list.RecordCount(), sinceOpen().nsecsElapsed() / 1e6, picture.width(), picture.height(),
+                minorFaults());
     return 0;
 }
 
@@ -350,6 +365,11 @@ int preview(const QString &dir)
 
 int main(int argc, char **argv)
 {
+    // The program's own heap policy, for the floor too: both sides keep
+    // their heap as the program does (ZELQON_TRIM=1 leaves the C library's
+    // default, to see what keeping it saves).
+    if (qEnvironmentVariableIsEmpty("ZELQON_TRIM"))
+        Program::keepHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -6,8 +6,10 @@
 // - how the database file grows when "保存数据 " is pressed ten times after
 //   one choice of the picture;
 // - one pointer move of a dragged box handled and painted, with 14 and with
-//   60 boxes on the template, beside the floor of painting the scaled
-//   picture once;
+//   60 boxes on the template (the argument), beside the floor, in the same
+//   iteration, of painting the scaled picture and the same boxes (a frame
+//   and a caption each, at the boxes' places) onto an image of the panel's
+//   size; medians of both and of the ratio;
 // - placing the 14 built-in elements on a template whose list holds 10,000
 //   rows, beside the floor of running the same statements directly.
 // Run under QT_QPA_PLATFORM=offscreen.
@@ -16,8 +18,11 @@
 #include "platform/ui/TCheckBox.h"
 #include "platform/ui/TMemo.h"
 
+#include "PairedTimes.h"
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
@@ -123,39 +128,52 @@ static void BM_SaveTenTimes(benchmark::State &state)
 }
 BENCHMARK(BM_SaveTenTimes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-static void BM_DragMove_Floor(benchmark::State &state)
-{
-    QImage picture;
-    picture.loadFromData(a4Scan(), "JPEG");
-    const QImage scaled = picture.scaled(793, 1123, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage target(794, 1123, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        QPainter p(&target);
-        p.drawImage(0, 0, scaled);
-    }
-}
-BENCHMARK(BM_DragMove_Floor)->Unit(benchmark::kMillisecond);
-
 static void BM_DragMove(benchmark::State &state)
 {
     DesignerRun run;
     furnish(run, int(state.range(0)));
     DesignerRun::select(3);
     sheji->Panel2->repaint();
+    // The floor's picture, decoded and scaled once as the designer holds it,
+    // and its boxes where the designer shows them.
+    QImage picture;
+    picture.loadFromData(a4Scan(), "JPEG");
+    const QImage scaled = picture.scaled(793, 1123, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage target(sheji->Panel2->size(), QImage::Format_ARGB32_Premultiplied);
+    QList<QPair<QRect, QString>> boxes;
+    for (TMemo *m : sheji->memo1m)
+        boxes.append({m->geometry(), m->toPlainText()});
     TMemo *box = sheji->memo1m.first();
     QWidget *area = box->viewport();
     mouse(area, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+    PairedTimes paired;
     int step = 0;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        {
+            QPainter p(&target);
+            p.drawImage(0, 0, scaled);
+            p.setFont(box->font());
+            for (const auto &b : boxes) {
+                p.drawRect(b.first.adjusted(0, 0, -1, -1));
+                p.drawText(b.first.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                           b.second);
+            }
+        }
+        const double floorMs = t.nsecsElapsed() / 1e6;
+        t.restart();
         // The box follows the pointer one pixel right or left each move.
         const int dx = (step++ % 2) ? -1 : 1;
         mouse(area, QEvent::MouseMove, QPoint(5 + dx, 5), Qt::LeftButton);
         sheji->Panel2->repaint();
+        paired.add(t.nsecsElapsed() / 1e6, floorMs);
     }
     mouse(area, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
     state.counters["boxes"] = sheji->memo1m.size();
+    paired.report(state);
 }
-BENCHMARK(BM_DragMove)->Arg(14)->Arg(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragMove)->Arg(14)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // Template 3 with a list of 10,000 rows in one column.
 static void bigList(DesignerRun &run)

@@ -1,10 +1,19 @@
-// Exporting and importing 50,000 addresses through the address book, in
-// both formats, beside floors that do the same work the plainest way: the
-// export query stepped through the raw SQLCipher API and its values written
-// to a file as plain lines (the floor of the comma-separated export) or as
-// the same XML document through one QXmlStreamWriter into memory, written
-// out at once (the floor of the XML export), the same rows inserted by one
-// prepared statement in one transaction (the import floor). Peak memory is
+// Exporting and importing --addresses=N addresses (50,000 unless given)
+// through the address book, in both formats, beside floors that do the same
+// work the plainest way, the export query stepped through the raw SQLCipher
+// API:
+//   CSV export  the header and every row as lines of values with their
+//               commas dropped, each followed by a comma, in memory, turned
+//               into GB18030 by iconv and written through a temporary file
+//               renamed over the target (BM_FloorExport);
+//   XML export  the same XML document through one QXmlStreamWriter into
+//               memory, written out at once (BM_FloorExportXML);
+//   CSV import  the file read, decoded, split into lines and values, and
+//               every line's eight values inserted by one prepared statement
+//               in one transaction (BM_FloorImport/1);
+//   XML import  the file parsed by one QXmlStreamReader and every row
+//               inserted with its id the same way (BM_FloorImport/0).
+// Peak memory is
 // measured in the run: the resident set's peak above its size when the
 // benchmark starts (Linux: the peak is reset through /proc/self/clear_refs).
 // Run under QT_QPA_PLATFORM=offscreen; quote the medians of
@@ -24,14 +33,17 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 #include <benchmark/benchmark.h>
+#include <iconv.h>
 #include <sqlite3.h>
 
-static const int kAddresses = 50000;
+static int kAddresses = 50000;
 static const char *kKey = "840729";
 
 static QTemporaryDir &dir()
@@ -160,28 +172,57 @@ struct Raw : RawDatabase {
     }
 };
 
-// The export query stepped, every value written as text on a line.
+// UTF-8 turned into GB18030 by iconv, in one call.
+static QByteArray toGb18030(const QByteArray &utf8)
+{
+    iconv_t cd = iconv_open("GB18030", "UTF-8");
+    QByteArray out(utf8.size() * 2 + 16, Qt::Uninitialized);
+    char *src = const_cast<char *>(utf8.constData());
+    char *dst = out.data();
+    size_t srcLeft = size_t(utf8.size()), dstLeft = size_t(out.size());
+    iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    out.resize(out.size() - int(dstLeft));
+    return out;
+}
+
+// The export query stepped: the header, then every value with its commas
+// dropped and a comma after it, lines ended by CR LF, in GB18030 through a
+// temporary file.
 static void BM_FloorExport(benchmark::State &state)
 {
     Raw raw(path("book.db"));
     PeakMemory peak;
     for (auto _ : state) {
         sqlite3_stmt *st = raw.exportQuery();
-        QFile out(path("floor.out"));
-        out.open(QIODevice::WriteOnly);
-        QByteArray line;
+        const int cols = sqlite3_column_count(st);
+        QByteArray text;
+        for (int c = 0; c < cols; ++c)
+            text.append(sqlite3_column_name(st, c)).append(',');
+        text.append("\r\n");
         while (sqlite3_step(st) == SQLITE_ROW) {
-            line.clear();
-            for (int c = 0; c < 9; ++c) {
-                line.append(reinterpret_cast<const char *>(sqlite3_column_text(st, c)));
-                line.append(',');
+            for (int c = 0; c < cols; ++c) {
+                const char *v = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                const int n = sqlite3_column_bytes(st, c);
+                for (int k = 0; k < n; ++k)
+                    if (v[k] != ',')
+                        text.append(v[k]);
+                text.append(',');
             }
-            line.append("\r\n");
-            out.write(line);
+            text.append("\r\n");
         }
         sqlite3_finalize(st);
+        QSaveFile out(path("floor.out"));
+        out.open(QIODevice::WriteOnly);
+        out.write(toGb18030(text));
+        if (!out.commit())
+            state.SkipWithError("floor export not written");
     }
     state.counters["peak_MB"] = peak.aboveStart();
+    // The same bytes as the export's (when the export ran before).
+    QFile a(path("floor.out")), b(path("out.csv"));
+    if (b.exists() && (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll()))
+        state.SkipWithError("the floor wrote another file");
 }
 
 // The export query stepped, the same XML document as the export's written
@@ -235,9 +276,13 @@ static void BM_FloorExportXML(benchmark::State &state)
         state.SkipWithError("the floor wrote another document");
 }
 
-// The addresses inserted with their ids by one statement in one transaction.
+// The file parsed (the XML document by one QXmlStreamReader, the CSV
+// file decoded and split at line ends and commas), and its addresses
+// inserted by one prepared statement in one transaction: with their ids from
+// the XML file, the eight values of each line from the CSV file.
 static void BM_FloorImport(benchmark::State &state)
 {
+    const bool csv = state.range(0) == 1;
     PeakMemory peak;
     for (auto _ : state) {
         state.PauseTiming();
@@ -245,17 +290,36 @@ static void BM_FloorImport(benchmark::State &state)
         Raw raw(path("target.db"));
         sqlite3_exec(raw.h, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
         state.ResumeTiming();
+        // The file's rows, each as its values' texts.
+        std::vector<QStringList> rows;
+        QFile in(path(csv ? "floor.csv" : "out.XML"));
+        in.open(QIODevice::ReadOnly);
+        if (csv) {
+            const QStringList lines = QString::fromUtf8(in.readAll()).split(QStringLiteral("\r\n"));
+            for (int l = 1; l < lines.size(); ++l)
+                if (!lines.at(l).isEmpty())
+                    rows.push_back(lines.at(l).split(QLatin1Char(',')).mid(0, 8));
+        } else {
+            QXmlStreamReader xml(&in);
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isStartElement() && xml.name() == QLatin1String("Row"))
+                    rows.emplace_back();
+                else if (xml.isStartElement() && xml.name() == QLatin1String("V"))
+                    rows.back() << xml.readElementText();
+            }
+        }
         sqlite3_exec(raw.h, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(raw.h,
-                           "insert into kehuaddress (id,shname,gongsi,diqu,youbian, phone,tel, address,beizu) "
-                           "values(?,?,?,?,?,?,?,?,?)",
+                           csv ? "insert into kehuaddress (shname,gongsi,diqu,youbian, phone,tel, address,beizu) "
+                                 "values(?,?,?,?,?,?,?,?)"
+                               : "insert into kehuaddress (id,shname,gongsi,diqu,youbian, phone,tel, address,beizu) "
+                                 "values(?,?,?,?,?,?,?,?,?)",
                            -1, &st, nullptr);
-        for (int i = 0; i < kAddresses; ++i) {
-            const QVariantList v = addressValues(i, i + 1);
-            sqlite3_bind_int64(st, 1, i + 1);
-            for (int c = 1; c < 9; ++c) {
-                const QByteArray t = v.at(c).toString().toUtf8();
+        for (const QStringList &row : rows) {
+            for (int c = 0; c < row.size() && c < (csv ? 8 : 9); ++c) {
+                const QByteArray t = row.at(c).toUtf8();
                 sqlite3_bind_text(st, c + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
             }
             sqlite3_step(st);
@@ -263,7 +327,10 @@ static void BM_FloorImport(benchmark::State &state)
         }
         sqlite3_finalize(st);
         sqlite3_exec(raw.h, "COMMIT", nullptr, nullptr, nullptr);
+        if (int(rows.size()) != kAddresses)
+            state.SkipWithError("the floor read another count of rows");
     }
+    state.SetLabel(csv ? "CSV" : "XML");
     state.counters["peak_MB"] = peak.aboveStart();
 }
 
@@ -271,12 +338,15 @@ BENCHMARK(BM_Export)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_FloorExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FloorExportXML)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Import)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FloorImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FloorImport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--addresses="))
+            kAddresses = QByteArray(argv[i]).mid(12).toInt();
     QApplication app(argc, argv);
     initResources();
     login = new Tlogin;

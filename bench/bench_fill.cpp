@@ -1,10 +1,23 @@
 // Filling the print list from the address book and moving it into the
-// history, at shop scale: 50,000 contacts, 100,000 addresses, a print list
-// of 100,000 rows and a history of 1,000,000 rows. Each command of the main
-// window is timed as the user starts it, beside a floor: the database work
-// it cannot avoid, done the plainest way on the same connection (raw
-// prepared statements). Seven runs each; medians and their ratios printed.
-// Run under QT_QPA_PLATFORM=offscreen.
+// history, at shop scale: --contacts=N contacts (50,000 unless given) with
+// two addresses each, a print list of --list=N rows (100,000) and a history
+// of --history=N rows (1,000,000). Each command of the main window is timed
+// as the user starts it, beside a floor in the same iteration: the same
+// work done the plainest way on the same connection (raw prepared
+// statements, plain views):
+//   name lists  the contacts read, their names parted by kind into two
+//               plain lists of the same size, both drawn;
+//   pick        the picked rows inserted by one prepared statement in one
+//               transaction, and the rows the list grid shows read anew;
+//   sender      the same update as one plain statement, and the rows the
+//               list grid shows read anew;
+//   clear       the same copy and delete as two plain statements in one
+//               transaction;
+//   history     the same condition as one plain statement, every row found
+//               read.
+// Medians of both sides and of their ratio pair by pair. Run under
+// QT_QPA_PLATFORM=offscreen:
+//   build/bench/bench_fill --benchmark_counters_tabular=true [--contacts=150000] [--history=100000]
 #include "core/Schema.h"
 #include "start/Tlogin.h"
 #include "views/TreeFillThrd.h"
@@ -24,6 +37,9 @@
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QListView>
+#include <QPixmap>
+#include <QStringListModel>
 
 #include <QTabWidget>
 #include <QTableView>
@@ -37,11 +53,18 @@
 #include <sqlite3.h>
 #include <vector>
 
-static const int kContacts = 50000;
-static const int kAddresses = 100000;
-static const int kListRows = 100000;
-static const int kHistoryRows = 1000000;
+static int kContacts = 50000;
+static int kAddresses = 100000;
+static int kListRows = 100000;
+static int kHistoryRows = 1000000;
 static const int kPicked = 1000;
+
+// The rows a pick added go again.
+static QByteArray g_addedRows;
+static const char *addedRows()
+{
+    return g_addedRows.constData();
+}
 
 static TFDConnection &conn()
 {
@@ -131,8 +154,9 @@ static void rawExec(const char *sql)
     }
 }
 
-// Steps through every row of a query and touches each value as text.
-static long rawScan(const QString &sql, const QStringList &texts = {})
+// Steps through the rows of a query (the first 'limit' of them when given)
+// and touches each value as text.
+static long rawScan(const QString &sql, const QStringList &texts = {}, int limit = -1)
 {
     std::lock_guard<std::recursive_mutex> lock(conn().mutex());
     sqlite3_stmt *st = nullptr;
@@ -143,19 +167,58 @@ static long rawScan(const QString &sql, const QStringList &texts = {})
         sqlite3_bind_text(st, i + 1, bound.back().constData(), int(bound.back().size()), SQLITE_STATIC);
     }
     long n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
+    for (int r = 0; r != limit && sqlite3_step(st) == SQLITE_ROW; ++r)
         for (int c = 0; c < sqlite3_column_count(st); ++c)
             n += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0);
     sqlite3_finalize(st);
     return n;
 }
 
-// Entering "收件人": both name lists filled. Floor: the contacts read.
+// The rows the list grid reads to show the list: the floors of the
+// commands that end showing the list read as many.
+static int listScreen()
+{
+    maindy->shuaxiabiaoExecute();
+    QCoreApplication::processEvents();
+    return shuju->FDQuery8->FetchedCount();
+}
+
+// Entering "收件人": both name lists filled. Floor: the contacts read, the
+// names parted by kind into two plain lists of the lists' sizes, drawn.
 static void BM_EnterRecipients(benchmark::State &state)
 {
+    QStringListModel left, right;
+    QListView leftView, rightView;
+    leftView.setModel(&left);
+    rightView.setModel(&right);
+    leftView.setUniformItemSizes(true);   // one height a line, as ours
+    rightView.setUniformItemSizes(true);
+    leftView.resize(maindy->CheckListBox1->size());
+    rightView.resize(maindy->CheckListBox2->size());
+    leftView.show();
+    rightView.show();
+    auto floor = [&] {
+        QStringList recipients, others;
+        {
+            std::lock_guard<std::recursive_mutex> lock(conn().mutex());
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(conn().handle(), "select id,name,ty from kehu ", -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)),
+                                                       sqlite3_column_bytes(st, 1));
+                (sqlite3_column_type(st, 2) == SQLITE_INTEGER && sqlite3_column_int(st, 2) == 0 ? recipients
+                                                                                                   : others)
+                    << name;
+            }
+            sqlite3_finalize(st);
+        }
+        left.setStringList(recipients);
+        right.setStringList(others);
+        benchmark::DoNotOptimize(leftView.grab());
+        benchmark::DoNotOptimize(rightView.grab());
+    };
     timeAgainstFloor(
-        state, nullptr, [] { rawScan(QStringLiteral("select id,name,ty from kehu ")); },
-        [] { maindy->setActiveTab(maindy->TabSheet1); },
+        state, nullptr, floor, [] { maindy->setActiveTab(maindy->TabSheet1); },
         [] { maindy->PageControl1->setCurrentWidget(maindy->TabSheet2); });
     if (maindy->CheckListBox1->count() + maindy->CheckListBox2->count() != kContacts)
         state.SkipWithError("name lists incomplete");
@@ -164,14 +227,15 @@ BENCHMARK(BM_EnterRecipients)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 // "选中" of 1,000 addresses on "批量打印", spread over the grid. Floor: the
 // same rows inserted by one prepared statement in one transaction, and the
-// list read anew.
+// rows the list grid shows read anew.
 static void BM_Pick(benchmark::State &state)
 {
+    const int screen = listScreen();
     maindy->setActiveTab(maindy->TabSheet1);
     maindy->PageControl1->setCurrentWidget(maindy->TabSheet4);
     const int batchRows = shuju->FDQuery6->RecordCount();
     auto pick = [batchRows] {
-        rawExec("delete from a3 where Id > 100000");
+        rawExec(addedRows());
         maindy->setActiveTab(maindy->TabSheet4);
         QItemSelection sel;
         const int step = batchRows / kPicked;
@@ -182,7 +246,7 @@ static void BM_Pick(benchmark::State &state)
         maindy->DBGridEh1->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect
                                                              | QItemSelectionModel::Rows);
     };
-    auto floor = [] {
+    auto floor = [screen] {
         std::lock_guard<std::recursive_mutex> lock(conn().mutex());
         sqlite3 *h = conn().handle();
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
@@ -198,42 +262,43 @@ static void BM_Pick(benchmark::State &state)
         }
         sqlite3_finalize(st);
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        rawScan(QStringLiteral("select * from a3"));   // the list shown anew
+        rawScan(QStringLiteral("select * from a3"), {}, screen);   // the list shown anew
     };
     timeAgainstFloor(
-        state, [] { rawExec("delete from a3 where Id > 100000"); }, floor, pick, [] { maindy->xuanzhongExecute(); });
+        state, [] { rawExec(addedRows()); }, floor, pick, [] { maindy->xuanzhongExecute(); });
     if (maindy->PageControl1->currentWidget() != maindy->ts1)
         state.SkipWithError("the pick did not turn to the list");
-    rawExec("delete from a3 where Id > 100000");
+    rawExec(addedRows());
 }
 BENCHMARK(BM_Pick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
-// The sender written into every row of the 100,000-row list. Floor: the
-// same update as one plain statement, and the list read anew.
+// The sender written into every row of the list. Floor: the same update as
+// one plain statement, and the rows the list grid shows read anew.
 static void BM_Sender(benchmark::State &state)
 {
+    const int screen = listScreen();
     maindy->setActiveTab(maindy->TabSheet1);
     maindy->PageControl1->setCurrentWidget(maindy->TabSheet3);
     maindy->CheckListBox2->setCurrentRow(0);
     maindy->CheckListBox2Click();
     timeAgainstFloor(
         state, nullptr,
-        [] {
+        [screen] {
             rawScan(QStringLiteral("update a3 set 寄件人姓名=?,寄件人邮编=?,寄件人单位=?,寄件人地区=?,寄件人手机=?,"
                                    "寄件人电话=?,寄件人地址=?"),
                     {"张三1", "100000", "示例商贸有限公司", "北京", "13800000001", "010-12341", "北京市东城区示例路1号"});
-            rawScan(QStringLiteral("select * from a3"));
+            rawScan(QStringLiteral("select * from a3"), {}, screen);
         },
         [] { maindy->setActiveTab(maindy->TabSheet3); }, [] { maindy->fajianrenExecute(); });
 }
 BENCHMARK(BM_Sender)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
-// "清空" of the 100,000-row list into the history. Floor: the same copy and
+// "清空" of the list into the history. Floor: the same copy and
 // delete as two plain statements in one transaction.
 static void BM_Clear(benchmark::State &state)
 {
     auto restore = [] {
-        rawExec("delete from dayinlog where Id > 1000000");
+        rawExec(QStringLiteral("delete from dayinlog where Id > %1").arg(kHistoryRows).toUtf8().constData());
         rawExec("delete from a3");
         fillList();
         maindy->setActiveTab(maindy->ts1);
@@ -253,7 +318,7 @@ static void BM_Clear(benchmark::State &state)
 }
 BENCHMARK(BM_Clear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A history search over 1,000,000 rows. Floor: the same condition as one
+// A history search. Floor: the same condition as one
 // plain statement, every row found read.
 static void BM_HistorySearch(benchmark::State &state)
 {
@@ -266,7 +331,10 @@ static void BM_HistorySearch(benchmark::State &state)
                     {QStringLiteral("收件人99999")});
         },
         nullptr, [] { maindy->btn2Click(); });
-    if (shuju->FDQuery9->RecordCount() != 11)
+    int found = 0;
+    for (int i = 1; i <= kHistoryRows; ++i)
+        found += QString::number(i).startsWith(QStringLiteral("99999")) ? 1 : 0;   // "收件人"||i
+    if (shuju->FDQuery9->RecordCount() != found)
         state.SkipWithError("wrong rows found");
 }
 BENCHMARK(BM_HistorySearch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -275,6 +343,16 @@ int main(int argc, char **argv)
 {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a.startsWith("--contacts="))
+            kContacts = a.mid(11).toInt(), kAddresses = 2 * kContacts;
+        else if (a.startsWith("--list="))
+            kListRows = a.mid(7).toInt();
+        else if (a.startsWith("--history="))
+            kHistoryRows = a.mid(10).toInt();
+    }
+    g_addedRows = QStringLiteral("delete from a3 where Id > %1").arg(kListRows).toUtf8();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     Tshuju::setIniFileName(dir.filePath(QStringLiteral("zelqon.ini")));

@@ -1,18 +1,27 @@
 // The print list of the main window at shop scale: a template of 14
-// elements whose list holds 100,000 rows. Timed as the user starts them:
-// the change to tab "打印列表" until the grid's first screenful is drawn, a
-// search, and one "保存" of the entry panel. Each is timed beside a floor
-// measured in the same iteration: the database work it cannot avoid, done
-// the plainest way on the same connection. The figures are the medians of
-// the command, of its floor, and of their ratio.
-// Run under QT_QPA_PLATFORM=offscreen:
-//   build/bench/bench_maindy --benchmark_counters_tabular=true
+// elements whose list holds --rows=N rows (100,000 unless given). Timed as
+// the user starts them: the change to tab "打印列表" until the grid's first
+// screenful is drawn, a search, and one "保存" of the entry panel. Each is
+// timed beside a floor measured in the same iteration, the same work done
+// the plainest way on the same connection:
+//   list tab  the template's elements read and the entry panel's controls
+//             made for them (a number, a caption and an edit each) in a
+//             plain panel, the list read into a query and a bound grid of
+//             the list grid's size drawn;
+//   search    the same search as one plain statement;
+//   save      the fourteen values inserted by one plain statement into a
+//             copy of the list of the same size, that copy opened again in
+//             a bound grid of the list grid's size and drawn.
+// The figures are the medians of the command, of its floor, and of their
+// ratio. Run under QT_QPA_PLATFORM=offscreen:
+//   build/bench/bench_maindy --benchmark_counters_tabular=true [--rows=300000]
 #include "core/Schema.h"
 #include "start/Tlogin.h"
 #include "views/TreeFillThrd.h"
 #include "views/TreeUtils.h"
 #include "start/Tshuju.h"
 #include "platform/data/TFDConnection.h"
+#include "platform/data/TFDGridModel.h"
 #include "platform/data/TFDQuery.h"
 #include "platform/ui/TDBGridLink.h"
 #include "app/Program.h"
@@ -23,7 +32,9 @@
 #include "PairedTimes.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTabBar>
@@ -37,7 +48,7 @@
 #include <benchmark/benchmark.h>
 #include <vector>
 
-static const int kRows = 100000;
+static int kRows = 100000;
 static const int kTemplate = 3;   // "申通" of the first start
 
 static TFDConnection &conn() { return *login->FDConnection1; }
@@ -106,11 +117,46 @@ static void clickTab(QWidget *tab)
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(maindy->PageControl1->indexOf(tab)).center());
 }
 
-// Floor: the list read into a query and a grid bound to it drawn.
+// The entry panel's controls for the template's elements, made in 'panel'
+// the plain way: a number, and a caption with an edit (or a tick box).
+static void buildPanel(QWidget &panel, TFDQuery &elements)
+{
+    qDeleteAll(panel.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    elements.Close();
+    elements.Open(QStringLiteral("select ID,KID,biaoti,leixin,moren,mocanid from kuaidican where KID=%1")
+                      .arg(kTemplate));
+    int i = 0;
+    for (elements.First(); !elements.Eof(); elements.Next(), ++i) {
+        const int x = i / 11 * 245, y = i % 11 * 25 + 20;
+        auto *number = new QLabel(elements.FieldByName(QStringLiteral("mocanid")).AsString(), &panel);
+        number->setGeometry(x + 5, y, 30, 20);
+        number->show();
+        const QString caption = elements.FieldByName(QStringLiteral("biaoti")).AsString();
+        if (elements.FieldByName(QStringLiteral("leixin")).AsInteger() == 2) {
+            auto *tick = new QCheckBox(caption, &panel);
+            tick->setGeometry(x + 35, y, 100, 20);
+            tick->show();
+        } else {
+            auto *label = new QLabel(caption, &panel);
+            label->setGeometry(x + 35, y, 100, 20);
+            label->show();
+            auto *edit = new QLineEdit(&panel);
+            edit->setGeometry(x + 140, y, 100, 20);
+            edit->show();
+        }
+    }
+}
+
+// Floor: the entry panel built, the list read into a query and a grid
+// bound to it drawn.
 static void BM_ListTabFirstScreen(benchmark::State &state)
 {
-    TFDQuery raw;
+    TFDQuery raw, elements;
     raw.setConnection(&conn());
+    elements.setConnection(&conn());
+    QWidget panel;
+    panel.resize(maindy->pnl2->size());
+    panel.show();
     QTableView view;
     TDBGridLink link(&view, &raw);
     // The floor's grid as large as the list's grid is when its tab shows
@@ -125,8 +171,11 @@ static void BM_ListTabFirstScreen(benchmark::State &state)
     timeAgainstFloor(
         state,
         [&] {
+            buildPanel(panel, elements);
             raw.Close();
             raw.Open(QStringLiteral("select * from a%1").arg(kTemplate));
+            for (int c = 0; c < raw.FieldCount(); ++c)
+                link.model()->setColumnWidth(c, 60);
             benchmark::DoNotOptimize(view.grab());
         },
         [&] {
@@ -164,18 +213,17 @@ static void BM_Search(benchmark::State &state)
 }
 BENCHMARK(BM_Search)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
-// Floor: one plain insert of the same fourteen values into a table of the
-// same make-up, on a connection of its own (a write on the window's
-// connection would be a change the window has to read back).
+// Floor: one plain insert of the same fourteen values into a copy of the
+// list (same make-up, same rows) on the window's connection, the copy
+// opened again in a bound grid of the list grid's size and drawn.
 static void BM_Save(benchmark::State &state, ScriptedDialogs *dialogs)
 {
-    TFDConnection other;
-    TestDatabase::use(other, QDir::current().filePath(QStringLiteral("Zelqon.db")), QStringLiteral("840729"));
-    other.ExecSQL(QStringLiteral("drop table if exists floorlist"));
+    conn().ExecSQL(QStringLiteral("drop table if exists floorlist"));
     QString create = QStringLiteral("create table floorlist (Id integer PRIMARY KEY AUTOINCREMENT");
     for (const char *c : kColumns)
         create += QStringLiteral(", [%1] string(100)").arg(QString::fromUtf8(c));
-    other.ExecSQL(create + QStringLiteral(")"));
+    conn().ExecSQL(create + QStringLiteral(")"));
+    conn().ExecSQL(QStringLiteral("insert into floorlist select * from a%1").arg(kTemplate));
     maindy->setActiveTab(maindy->TabSheet1);
     clickTab(maindy->ts1);
     for (int i = 0; i < maindy->edit1m.size(); ++i)
@@ -187,8 +235,22 @@ static void BM_Save(benchmark::State &state, ScriptedDialogs *dialogs)
         values << QStringLiteral("值%1").arg(i);
     }
     insert += QStringLiteral(")");
+    TFDQuery list;
+    list.setConnection(&conn());
+    QTableView view;
+    TDBGridLink link(&view, &list);
+    view.resize(maindy->dbgrdh1->size());
+    view.show();
     timeAgainstFloor(
-        state, [&] { other.ExecSQL(insert, values); },
+        state,
+        [&] {
+            conn().ExecSQL(insert, values);
+            list.Close();
+            list.Open(QStringLiteral("select * from floorlist "));
+            for (int c = 0; c < list.FieldCount(); ++c)
+                link.model()->setColumnWidth(c, 60);
+            benchmark::DoNotOptimize(view.grab());
+        },
         [&] {
             dialogs->clear();
             maindy->baocundizhiExecute();
@@ -196,12 +258,16 @@ static void BM_Save(benchmark::State &state, ScriptedDialogs *dialogs)
             if (dialogs->messages() != QStringList{QStringLiteral("保存成功 ")})
                 state.SkipWithError("not saved");
         });
-    other.Close();
+    list.Close();
+    conn().ExecSQL(QStringLiteral("drop table floorlist"));
 }
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--rows="))
+            kRows = QByteArray(argv[i]).mid(7).toInt();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     ScriptedDialogs dialogs;

@@ -33,9 +33,15 @@ void TRMOutput::run(const TRMPreparedReport &report, QPagedPaintDevice &device, 
     if (!painter.begin(&device))
         throw std::runtime_error("无法开始打印");
     const double scale = dpi / 96.0;
+    // The paper is set again only where it changes: a waybill print has one
+    // paper for thousands of pages.
+    int paper = report.pages.at(order.first()).paper;
     for (int i = 0; i < order.size(); ++i) {
         if (i > 0) {
-            device.setPageLayout(layoutOf(report, order.at(i)));
+            const int next = report.pages.at(order.at(i)).paper;
+            if (next != paper)
+                device.setPageLayout(layoutOf(report, order.at(i)));
+            paper = next;
             device.newPage();
         }
         TRMRenderer::drawPage(painter, report, order.at(i), QPointF(0, 0), scale, true);

@@ -89,22 +89,41 @@ void TExcelWorkbook::discard()
     }
 }
 
-void TExcelWorkbook::check(int error, const QString &what) const
+namespace {
+
+QString cellName(int row, int column)
 {
-    if (error != LXW_NO_ERROR)
-        throw ESheetError(QStringLiteral("%1：%2").arg(what, QString::fromUtf8(lxw_strerror(lxw_error(error)))));
+    return QStringLiteral("单元格 (%1, %2)").arg(row).arg(column);
 }
 
+} // namespace
+
+// The cell's name is put into words only when the write failed: an export
+// writes millions of cells.
+void TExcelWorkbook::checkCell(int error, int row, int column) const
+{
+    if (error != LXW_NO_ERROR)
+        throw ESheetError(QStringLiteral("%1：%2").arg(cellName(row, column),
+                                                     QString::fromUtf8(lxw_strerror(lxw_error(error)))));
+}
+
+// An export gives every cell of a column, usually of the sheet, the same
+// format: the one asked for last is at hand without a look-up.
 lxw_format *TExcelWorkbook::formatFor(const QString &code)
 {
+    if (m_lastFormat && code == m_lastCode)
+        return m_lastFormat;
     auto it = m_formats.constFind(code);
-    if (it != m_formats.constEnd())
-        return *it;
-    lxw_format *format = workbook_add_format(m_book);
-    if (!format)
-        throw ESheetError(QStringLiteral("无法创建单元格格式"));
-    format_set_num_format(format, code.toUtf8().constData());
-    m_formats.insert(code, format);
+    lxw_format *format = it != m_formats.constEnd() ? *it : nullptr;
+    if (!format) {
+        format = workbook_add_format(m_book);
+        if (!format)
+            throw ESheetError(QStringLiteral("无法创建单元格格式"));
+        format_set_num_format(format, code.toUtf8().constData());
+        m_formats.insert(code, format);
+    }
+    m_lastCode = code;
+    m_lastFormat = format;
     return format;
 }
 
@@ -121,15 +140,14 @@ void TExcelWorkbook::setCell(int row, int column, const QVariant &value)
 {
     if (!m_book)
         throw ESheetError(QStringLiteral("工作簿已关闭"));
-    const QString where = QStringLiteral("单元格 (%1, %2)").arg(row).arg(column);
     if (row < 1 || row > LXW_ROW_MAX || column < 1 || column > LXW_COL_MAX)
-        throw ESheetError(where + QStringLiteral(" 超出工作表的范围"));
+        throw ESheetError(cellName(row, column) + QStringLiteral(" 超出工作表的范围"));
     lxw_format *format = (row == m_formatRow && column == m_formatColumn) ? m_pending : nullptr;
     const lxw_row_t r = lxw_row_t(row - 1);
     const lxw_col_t c = lxw_col_t(column - 1);
     if (value.isNull()) {
         if (format)
-            check(worksheet_write_blank(m_sheet, r, c, format), where);
+            checkCell(worksheet_write_blank(m_sheet, r, c, format), row, column);
         return;
     }
     QString text;
@@ -137,7 +155,15 @@ void TExcelWorkbook::setCell(int row, int column, const QVariant &value)
         text = SheetText::fromNumber(value.toDouble());
     else
         text = value.toString();
-    check(worksheet_write_string(m_sheet, r, c, text.toUtf8().constData(), format), where);
+    // Encoded into one buffer kept for every cell; a text the encoder finds
+    // broken (a lone surrogate) is encoded the usual way, as before.
+    m_utf8.resize(text.size() * 3 + 1);
+    m_encoder.resetState();
+    char *end = m_encoder.appendToBuffer(m_utf8.data(), text);
+    *end = '\0';
+    const QByteArray utf8 = m_encoder.hasError() ? text.toUtf8() : QByteArray();
+    checkCell(worksheet_write_string(m_sheet, r, c, utf8.isNull() ? m_utf8.constData() : utf8.constData(), format),
+              row, column);
 }
 
 QString TExcelWorkbook::Show()

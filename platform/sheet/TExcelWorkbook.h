@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringEncoder>
 #include <QVariant>
 
 struct lxw_workbook;
@@ -36,7 +38,7 @@ public:
     QString FileName() const { return m_fileName; }
 
 private:
-    void check(int error, const QString &what) const;
+    void checkCell(int error, int row, int column) const;
     lxw_format *formatFor(const QString &code);
     void discard();
 
@@ -50,4 +52,8 @@ private:
     int m_formatRow = -1;
     int m_formatColumn = -1;
     lxw_format *m_pending = nullptr;
+    QString m_lastCode;
+    lxw_format *m_lastFormat = nullptr;
+    QByteArray m_utf8;
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };

@@ -19,6 +19,15 @@ TDBGridLink::TDBGridLink(QTableView *view, TFDQuery *query)
     // scrolling and opening independent of the row count.
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     connect(m_model, &TFDGridModel::columnWidthChanged, this, &TDBGridLink::applyWidth);
+    // While the model resets, the column header's count change would lay
+    // the grid out at once, measuring the row header over the rows it is
+    // about to drop; the row header's own reset then drops that measure,
+    // and the layout the cursor's row asks for measures it again. The grid
+    // is laid out once, after both headers have their new sections.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_headerWasBlocked = m_view->horizontalHeader()->blockSignals(true); });
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            [this] { m_view->horizontalHeader()->blockSignals(m_headerWasBlocked); });
     connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGridLink::followCursor);
     connect(m_query, &TFDQuery::afterScroll, this, &TDBGridLink::followCursor);
     connect(m_query, &TFDQuery::dataSetChanged, this, &TDBGridLink::followCursor);
@@ -116,11 +125,27 @@ void TDBGridLink::currentRowChanged(int row)
         QMetaObject::invokeMethod(this, &TDBGridLink::followCursor, Qt::QueuedConnection);
 }
 
+// Read from the selection's ranges: a range of whole rows gives its rows at
+// once. (The selection model's own list asks every row of every range
+// against every range: a thousand picks in a long grid took most of a pick.)
 QList<int> TDBGridLink::SelectedRows() const
 {
+    const QItemSelectionModel *selection = m_view->selectionModel();
+    const int columns = m_model->columnCount();
     QList<int> rows;
-    for (const QModelIndex &i : m_view->selectionModel()->selectedRows())
-        rows << i.row();
+    QList<int> partly;
+    for (const QItemSelectionRange &range : selection->selection()) {
+        if (!range.isValid() || range.parent().isValid())
+            continue;
+        const bool whole = range.left() == 0 && range.right() == columns - 1;
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            (whole ? rows : partly) << row;
+    }
+    // Rows picked column by column count when every column is picked.
+    for (int row : partly)
+        if (selection->isRowSelected(row, QModelIndex()))
+            rows << row;
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }

@@ -42,4 +42,5 @@ private:
     QPointer<TFDQuery> m_query;
     TFDGridModel *m_model;
     bool m_syncing = false;
+    bool m_headerWasBlocked = false;
 };

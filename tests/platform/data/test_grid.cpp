@@ -11,6 +11,21 @@
 #include <QTableView>
 #include <QtTest>
 
+// A row header that counts how often it measures its sections.
+class CountingHeader : public QHeaderView
+{
+public:
+    CountingHeader() : QHeaderView(Qt::Vertical) {}
+    mutable int measured = 0;
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        ++measured;
+        return QHeaderView::sectionSizeFromContents(logicalIndex);
+    }
+};
+
 // A table view bound to a query, as the windows bind their grids, on a real
 // encrypted file and a real view under the offscreen platform.
 class TestGrid : public QObject
@@ -92,6 +107,22 @@ private slots:
         QCOMPARE(model()->columnCount(), 1);
     }
 
+    // A list refreshed (closed and opened again) and drawn: the row header,
+    // measured section by section, is measured once.
+    void aRefreshMeasuresTheRowHeaderOnce()
+    {
+        auto *header = new CountingHeader;
+        m_view->setVerticalHeader(header);
+        header->show();
+        m_query->Open(QStringLiteral("select * from a1"));
+        m_view->repaint();
+        header->measured = 0;
+        m_query->Close();
+        m_query->Open();
+        m_view->repaint();
+        QVERIFY2(header->measured <= model()->rowCount(), qPrintable(QString::number(header->measured)));
+    }
+
     void titlesAndWidthsLastUntilTheNextOpening()
     {
         m_query->Open(QStringLiteral("select * from a1"));
@@ -130,6 +161,9 @@ private slots:
         QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::ControlModifier, r4.center());
         QCOMPARE(m_link->SelectedRows(), (QList<int>{1, 3, 4}));
         QCOMPARE(m_query->RecNo(), 4);
+        // A second Ctrl+click takes a row out of the picks.
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::ControlModifier, r3.center());
+        QCOMPARE(m_link->SelectedRows(), (QList<int>{1, 4}));
     }
 
     void aFailedMoveShowsTheErrorAndStays()

@@ -420,6 +420,32 @@ private slots:
         QCOMPARE(pic->Width(), 96.0);
     }
 
+    // Pages on different papers in one file: each page on its own paper,
+    // also where the paper changes back and where it stays.
+    void eachPageKeepsItsPaper()
+    {
+        TempWorkDir dir;
+        TRMPreparedReport report;
+        TRMPreparedReport::Paper a4, slip;
+        slip.width = 2100;
+        slip.height = 1200;
+        report.papers << a4 << slip;
+        for (int paper : {0, 1, 1, 0})
+            report.addPage(paper);
+        const QString file = dir.file(QStringLiteral("papers.pdf"));
+        TRMOutput::exportPdf(report, file);
+        const QString info = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                             QStringLiteral("-l"), QStringLiteral("4"), file});
+        QStringList sizes;
+        static const QRegularExpression size(QStringLiteral("Page +\\d+ size: +(\\d+)(?:\\.\\d+)? x (\\d+)"));
+        for (auto m = size.globalMatch(info); m.hasNext();) {
+            const QRegularExpressionMatch one = m.next();
+            sizes << one.captured(1) + QLatin1Char('x') + one.captured(2);
+        }
+        QCOMPARE(sizes, (QStringList{QStringLiteral("595x842"), QStringLiteral("595x340"),
+                                     QStringLiteral("595x340"), QStringLiteral("595x842")}));
+    }
+
     void pdfPutsEachValueAtItsBoxAndLeavesThePictureOut()
     {
         Fixture fx(2);

@@ -152,8 +152,9 @@ private slots:
     {
         auto book = TExcelApplication().WorkbooksAdd(QStringLiteral("x"));
         book->setCell(3, 1, QStringLiteral("c"));
-        QVERIFY(!sheetError([&] { book->setCell(2, 1, QStringLiteral("b")); }).isEmpty());
-        QVERIFY(!sheetError([&] { book->setCell(0, 1, QStringLiteral("b")); }).isEmpty());
+        // The message names the cell that failed.
+        QVERIFY(sheetError([&] { book->setCell(2, 1, QStringLiteral("b")); }).contains(QStringLiteral("(2, 1)")));
+        QVERIFY(sheetError([&] { book->setCell(0, 1, QStringLiteral("b")); }).contains(QStringLiteral("(0, 1)")));
     }
 
     // The application the desktop opens .xlsx files with.
