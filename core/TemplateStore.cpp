@@ -44,6 +44,27 @@ QList<TemplateElement> TemplateStore::elements(TFDQuery &scratch, int templateId
     return rows;
 }
 
+std::optional<TemplatePaper> TemplateStore::paper(TFDQuery &scratch, int templateId)
+{
+    TFDQuery &q = scratch;
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.setText(QStringLiteral("Select * From kuaidpic  where kid = :1 Order By ID"));
+    q.ParamByName(QStringLiteral("1")).setAsInteger(templateId);
+    q.Open();
+    if (q.IsEmpty()) {
+        q.Close();
+        return std::nullopt;
+    }
+    q.First();
+    TemplatePaper paper;
+    paper.width = q.FieldByName(QStringLiteral("pWidth")).Value();
+    paper.height = q.FieldByName(QStringLiteral("PHeight")).Value();
+    paper.picture = q.FieldByName(QStringLiteral("pic")).AsBytes();
+    q.Close();   // the picture bytes are not kept twice
+    return paper;
+}
+
 bool TemplateStore::pictureGoesTo(int templateId, bool chosen, const QString &file, int owner)
 {
     return chosen && !file.isEmpty() && owner == templateId;

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QVariant>
+#include <optional>
 
 class PrintList;
 class TFDCommand;
@@ -18,6 +20,14 @@ struct TemplateElement
     QString caption;     // biaoti: also the name of the list column it fills
     QRect box;           // left, top, widt, heigh in layout pixels
     int kind = 0;        // leixin: 1 sender, 2 tick box
+};
+
+// A template's paper size in millimetres, as stored, and its picture.
+struct TemplatePaper
+{
+    QVariant width;       // pWidth
+    QVariant height;      // PHeight
+    QByteArray picture;   // pic: the JPEG's bytes, empty when it has none
 };
 
 // A box as the layout shows it, to be stored into its element row.
@@ -45,6 +55,10 @@ public:
     // The element rows of a template, read through 'scratch'; -1 matches
     // none.
     static QList<TemplateElement> elements(TFDQuery &scratch, int templateId, Order order);
+
+    // The picture row of a template (its first by Id), read through
+    // 'scratch'; none when the template has no row.
+    static std::optional<TemplatePaper> paper(TFDQuery &scratch, int templateId);
 
     // Whether the picture chosen in the designer (its file, whether one was
     // chosen since the last save, and the template it was chosen for) goes

@@ -8,15 +8,31 @@ class TFDConnection;
 
 // A table whose rows form a tree through a parent column: the rows whose
 // parent column holds a row's id are the rows below it; 0 stands for the
-// root, which is no row.
+// root, which is no row. The caption column is needed only to add a row or
+// to rename one.
 class TreeTable
 {
 public:
-    TreeTable(const QString &table, const QString &fieldIndex, const QString &fieldPID);
+    TreeTable(const QString &table, const QString &fieldIndex, const QString &fieldPID,
+              const QString &fieldCaption = QString());
 
     const QString &table() const { return m_table; }
     const QString &fieldIndex() const { return m_fieldIndex; }
     const QString &fieldPID() const { return m_fieldPID; }
+    const QString &fieldCaption() const { return m_fieldCaption; }
+
+    // Adds row 'id' below 'pid' with its caption as typed; renames row 'id';
+    // gives row 'id' the parent 'pid'. Each is one change through the
+    // transaction guard (inside a transaction already open, part of it);
+    // an error the database raises comes out as it is, and nothing of the
+    // change stays.
+    void insertRow(TFDConnection *conn, int id, int pid, const QString &caption) const;
+    void renameRow(TFDConnection *conn, int id, const QString &caption) const;
+    void moveRow(TFDConnection *conn, int id, int pid) const;
+    // The statements these run, their values bound.
+    QString insertStatement() const;
+    QString renameStatement() const;
+    QString moveStatement() const;
 
     // Deletes row 'id' and every row below it, each after the rows below
     // it, in one change through the transaction guard (inside a transaction
@@ -34,4 +50,5 @@ private:
     QString m_table;
     QString m_fieldIndex;
     QString m_fieldPID;
+    QString m_fieldCaption;
 };

@@ -1,6 +1,6 @@
 #include "views/TemplatePicture.h"
 
-#include "platform/data/TFDQuery.h"
+#include "core/TemplateStore.h"
 #include "platform/data/TField.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/TImage.h"
@@ -108,30 +108,21 @@ QString TemplatePicture::unreadableStoredMessage(const QString &why)
 bool TemplatePicture::load(TFDQuery &query, int N, QLineEdit *widthBox, QLineEdit *heightBox,
                            QWidget *panel, TImage *image)
 {
-    query.Close();
-    query.SQL.Clear();
-    query.SQL.setText(QStringLiteral("Select * From kuaidpic  where kid = :1 Order By ID"));
-    query.ParamByName(QStringLiteral("1")).setAsInteger(N);
-    query.Open();
-    if (query.IsEmpty())
+    const std::optional<TemplatePaper> paper = TemplateStore::paper(query, N);
+    if (!paper)
         return false;
-    query.First();
-    const QVariant pw = query.FieldByName(QStringLiteral("pWidth")).Value();
-    const QVariant ph = query.FieldByName(QStringLiteral("PHeight")).Value();
-    widthBox->setText(TField::textOf(pw));
-    heightBox->setText(TField::textOf(ph));
+    widthBox->setText(TField::textOf(paper->width));
+    heightBox->setText(TField::textOf(paper->height));
     setDisplay(image);
-    const QSize size(toPixels(query.FieldByName(QStringLiteral("pWidth")).AsFloat()),
-                     toPixels(query.FieldByName(QStringLiteral("PHeight")).AsFloat()));
+    const QSize size(toPixels(TField::floatOf(paper->width)),
+                     toPixels(TField::floatOf(paper->height)));
     panel->resize(size);
     image->resize(size);
-    const QByteArray bytes = query.FieldByName(QStringLiteral("pic")).AsBytes();
-    query.Close();   // the picture bytes are not kept twice
 
     QString why;
-    const QImage picture = decodeJpeg(bytes, &why);
+    const QImage picture = decodeJpeg(paper->picture, &why);
     image->setPicture(picture);
     if (picture.isNull())
-        ShowMessage(unreadableStoredMessage(bytes.isEmpty() ? QString() : why));
+        ShowMessage(unreadableStoredMessage(paper->picture.isEmpty() ? QString() : why));
     return true;
 }

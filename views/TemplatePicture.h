@@ -32,10 +32,10 @@ public:
     static bool readJpegFile(const QString &fileName, QByteArray *bytes, QImage *picture,
                              QString *why);
 
-    // Loads the picture row of template N (its first by Id) on 'query': the
-    // size boxes get the paper size, the panel and the picture control the
-    // paper's size in pixels, the picture control the picture. Without a row
-    // nothing changes and the result is false. A stored picture that cannot
+    // Loads the picture row of template N (its first by Id) from the store,
+    // read through 'query': the size boxes get the paper size, the panel and
+    // the picture control the paper's size in pixels, the picture control
+    // the picture. Without a row nothing changes and the result is false. A stored picture that cannot
     // be shown leaves the control empty and shows a message saying so.
     static bool load(TFDQuery &query, int N, QLineEdit *widthBox, QLineEdit *heightBox,
                      QWidget *panel, TImage *image);

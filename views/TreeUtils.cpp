@@ -91,21 +91,17 @@ void TTreeUtils::refillIfFilling()
         FillTree();
 }
 
-// Runs one statement on the helper's query; the caption, when the statement
-// has a place for it, goes in as a bound value so that any text is stored
-// as typed.
-bool TTreeUtils::RunSQL(const QString &sql, const QString &caption, QString &outcome)
+// Runs one change through the store, keeping the statement it runs and
+// its outcome.
+bool TTreeUtils::RunChange(const QString &statement, const std::function<void()> &change)
 {
-    outcome = kSuccess;
+    sqlStr = statement;
+    errStr = kSuccess;
     try {
-        Query->Close();
-        Query->SQL.setText(sql);
-        if (Query->Params().Count() > 0)
-            Query->ParamByName(QStringLiteral("1")).setAsString(caption);
-        Query->ExecSQL();
+        change();
         return true;
     } catch (const EDatabaseError &e) {
-        outcome = e.message();
+        errStr = e.message();
         return false;
     }
 }
@@ -227,11 +223,9 @@ bool TTreeUtils::insertNode(const QString &ACaption, QTreeWidgetItem *ANode, boo
     const PNodeData parentData = nodeData(parentNode);
     const int pid = topLevel && !asChild ? 0 : (parentData ? parentData->Index : 0);
 
-    sqlStr = QStringLiteral("Insert into ") + TableName + QStringLiteral(" (") + FieldIndex
-             + QLatin1Char(',') + FieldPID + QLatin1Char(',') + FieldCaption + QLatin1Char(')')
-             + QStringLiteral(" values(") + QString::number(newIndex) + QLatin1Char(',')
-             + QString::number(pid) + QStringLiteral(",:1)");
-    if (!RunSQL(sqlStr, ACaption, errStr))
+    const TreeTable rows = table();
+    if (!RunChange(rows.insertStatement(),
+                   [&] { rows.insertRow(Conn, newIndex, pid, ACaption); }))
         return false;
 
     auto *node = new QTreeWidgetItem;
@@ -258,10 +252,8 @@ bool TTreeUtils::ModifyNodeCaption(const QString &NewCaption, QTreeWidgetItem *N
     const PNodeData d = nodeData(Node);
     if (!d)
         return false;
-    sqlStr = QStringLiteral("Update ") + TableName + QStringLiteral(" set ") + FieldCaption
-             + QStringLiteral("=:1 where ") + FieldIndex + QStringLiteral(" = ")
-             + QString::number(d->Index);
-    if (!RunSQL(sqlStr, NewCaption, errStr))
+    const TreeTable rows = table();
+    if (!RunChange(rows.renameStatement(), [&] { rows.renameRow(Conn, d->Index, NewCaption); }))
         return false;
     Node->setText(0, NewCaption);
     d->Caption = NewCaption;
@@ -282,15 +274,13 @@ bool TTreeUtils::ModifyNodePID(int PID, QTreeWidgetItem *Node)
     if (IsInSubTree(Node, PID))
         return false;
 
-    sqlStr = QStringLiteral("Update ") + TableName + QStringLiteral(" set ") + FieldPID
-             + QStringLiteral("=\"") + QString::number(PID) + QStringLiteral("\" where ")
-             + FieldIndex + QStringLiteral(" = ") + QString::number(d->Index);
-    return RunSQL(sqlStr, QString(), errStr);
+    const TreeTable rows = table();
+    return RunChange(rows.moveStatement(), [&] { rows.moveRow(Conn, d->Index, PID); });
 }
 
 TreeTable TTreeUtils::table() const
 {
-    return TreeTable(TableName, FieldIndex, FieldPID);
+    return TreeTable(TableName, FieldIndex, FieldPID, FieldCaption);
 }
 
 bool TTreeUtils::DeleteTree(QTreeWidgetItem *Node)

@@ -7,6 +7,7 @@
 #include <QMetaType>
 #include <QSharedPointer>
 #include <QString>
+#include <functional>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -42,7 +43,7 @@ public:
     QTreeWidget *TreeView;
     TNodeData NData;
     TFDConnection *Conn;
-    TFDQuery *Query;   // owned
+    TFDQuery *Query;   // owned; the rows are changed through the store
 
     void FillTree();
     bool AddNode(const QString &ACaption, int Index, QTreeWidgetItem *ANode = nullptr);
@@ -86,7 +87,7 @@ public:
     static void clearView(QTreeWidget *view);
 
 private:
-    bool RunSQL(const QString &sql, const QString &caption, QString &outcome);
+    bool RunChange(const QString &statement, const std::function<void()> &change);
     int GetMaxIndex() const;
     bool IsInSubTree(QTreeWidgetItem *Node, int PID) const;
     QTreeWidgetItem *selectedNode() const;

@@ -54,7 +54,11 @@ qlonglong TField::AsInteger() const
 
 double TField::AsFloat() const
 {
-    const QVariant v = Value();
+    return floatOf(Value());
+}
+
+double TField::floatOf(const QVariant &v)
+{
     if (!v.isValid() || v.isNull())
         return 0;
     bool ok = false;

@@ -32,6 +32,9 @@ public:
     // How a stored value reads as text: whole numbers without a fraction,
     // reals in their shortest form.
     static QString textOf(const QVariant &v);
+    // How a stored value reads as a number, as AsFloat reads it: 0 for
+    // NULL, an error for a value that is no number.
+    static double floatOf(const QVariant &v);
 
 private:
     TFDQuery *m_query;

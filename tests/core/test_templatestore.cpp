@@ -125,6 +125,29 @@ private slots:
         QVERIFY(!db.conn.InTransaction());
     }
 
+    // The paper read back is what the save stored, from the template's
+    // first picture row; a template without one has none, one without a
+    // picture gives no bytes.
+    void paperReadsBackTheSave()
+    {
+        Db db;
+        const QByteArray picture = FormPicture::jpeg(FormPicture::draw(80, 40));
+        db.store.save(5, 210, 120, &picture, {});
+        db.exec(QStringLiteral("insert into kuaidpic (KID,pWidth,PHeight,pic) values(5,99,98,null)"));
+        db.exec(QStringLiteral("insert into kuaidpic (KID,pWidth,PHeight,pic) values(6,297,25.5,null)"));
+
+        const std::optional<TemplatePaper> five = TemplateStore::paper(db.scratch, 5);
+        QVERIFY(five);
+        QCOMPARE(five->width, QVariant(210));
+        QCOMPARE(five->height, QVariant(120));
+        QCOMPARE(five->picture, picture);
+        const std::optional<TemplatePaper> six = TemplateStore::paper(db.scratch, 6);
+        QVERIFY(six);
+        QCOMPARE(six->height.toDouble(), 25.5);
+        QVERIFY(six->picture.isEmpty());
+        QVERIFY(!TemplateStore::paper(db.scratch, 7));
+    }
+
     // Boxes go into their rows; a tick box keeps its caption without the
     // tick; a box whose row is gone is skipped.
     void saveBoxes()

@@ -3,3 +3,4 @@ zelqon_test(test_templatestore SOURCES ${TEST_DIR}/test_templatestore.cpp ${TEST
 zelqon_test(test_databasebackup SOURCES ${TEST_DIR}/test_databasebackup.cpp ${TEST_DIR}/StoreDb.h LIBS zelqon_core)
 zelqon_test(test_elementcatalogue SOURCES ${TEST_DIR}/test_elementcatalogue.cpp ${TEST_DIR}/StoreDb.h LIBS zelqon_core)
 zelqon_test(test_addressbook SOURCES ${TEST_DIR}/test_addressbook.cpp ${TEST_DIR}/StoreDb.h LIBS zelqon_core)
+zelqon_test(test_treetable SOURCES ${TEST_DIR}/test_treetable.cpp ${TEST_DIR}/StoreDb.h LIBS zelqon_core)

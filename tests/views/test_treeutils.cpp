@@ -35,8 +35,7 @@ private slots:
         QVERIFY(db.fill());
         QVERIFY(db.helper.AddNode(QStringLiteral("中通"), -1));
         QCOMPARE(db.helper.getSelNodeIndex(), 4);
-        QCOMPARE(db.helper.lastSQL(),
-                 QStringLiteral("Insert into kuaidname (ID,PID,Caption) values(4,0,:1)"));
+        QCOMPARE(db.helper.lastSQL(), db.helper.table().insertStatement());
         QCOMPARE(db.helper.lastOutcome(), QStringLiteral("执行成功！"));
         QVERIFY(db.helper.AddChildNode(QStringLiteral("中通快运"), -1));
         QCOMPARE(db.rows().mid(3), QStringList({"4:0:中通", "5:4:中通快运"}));
@@ -170,7 +169,7 @@ private slots:
         QCOMPARE(db.node(4)->text(0), caption);
 
         QVERIFY(db.helper.ModifyNodeCaption(caption + caption, db.node(3)));
-        QCOMPARE(db.helper.lastSQL(), QStringLiteral("Update kuaidname set Caption=:1 where ID = 3"));
+        QCOMPARE(db.helper.lastSQL(), db.helper.table().renameStatement());
         QCOMPARE(db.rows().at(2), QStringLiteral("3:0:") + caption + caption);
         QCOMPARE(TTreeUtils::nodeData(db.node(3))->Caption, caption + caption);
 
@@ -238,8 +237,7 @@ private slots:
             QVERIFY(db.helper.lastSQL().isEmpty());   // nothing run
             return;
         }
-        QCOMPARE(db.helper.lastSQL(),
-                 QStringLiteral("Update kuaidname set PID=\"%1\" where ID = %2").arg(pid).arg(node));
+        QCOMPARE(db.helper.lastSQL(), db.helper.table().moveStatement());
         QStringList expected = rowsBefore;
         const QString old = expected.at(node - 1);
         expected[node - 1] = QStringLiteral("%1:%2:%3").arg(node).arg(pid).arg(old.section(':', 2));
