@@ -48,6 +48,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 
 static int kAddresses = 50000;
@@ -231,6 +232,13 @@ static bool floorExportCSV(Raw &raw, const QString &target)
     return true;
 }
 
+static double cpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 // The CSV export and its floor in the same iteration, their files compared
 // byte for byte.
 static void BM_ExportCSV(benchmark::State &state)
@@ -238,22 +246,29 @@ static void BM_ExportCSV(benchmark::State &state)
     ScriptedDialogs d;
     logIn(path("book.db"));
     Raw raw(path("book.db"));
-    PairedTimes paired;
+    PairedTimes paired, cpu;
     PeakMemory peak;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        double c = cpuMs();
         exportAs(d, true, path("out.csv"));
-        const double ours = t.nsecsElapsed() / 1e6;
+        const double ours = t.nsecsElapsed() / 1e6, oursCpu = cpuMs() - c;
         if (d.messages().last() != QStringLiteral("导出文件成功"))
             state.SkipWithError("export failed");
         d.clear();
         t.start();
+        c = cpuMs();
         if (!floorExportCSV(raw, path("floor.out")))
             state.SkipWithError("floor export not written");
         paired.add(ours, t.nsecsElapsed() / 1e6);
+        cpu.add(oursCpu, cpuMs() - c);
     }
     paired.report(state);
+    // The processor time of both sides: what a loaded machine blurs least.
+    state.counters["cpu_ms"] = median(cpu.ours);
+    state.counters["floor_cpu_ms"] = median(cpu.floors);
+    state.counters["cpu_ratio"] = median(cpu.ratios);
     state.counters["peak_MB"] = peak.aboveStart();
     login->FDConnection1->Close();
     QFile a(path("floor.out")), b(path("out.csv"));
