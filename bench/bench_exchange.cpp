@@ -4,8 +4,12 @@
 // API:
 //   CSV export  the header and every row as lines of values with their
 //               commas dropped, each followed by a comma, in memory, turned
-//               into GB18030 by iconv and written through a temporary file
-//               renamed over the target (BM_FloorExport);
+//               into GB18030 by iconv and written as the export writes its
+//               files: into a temporary file beside the target, flushed to
+//               the disk (fsync), renamed over the target, the folder
+//               flushed; paired with the export in each iteration and its
+//               file compared with the export's byte for byte
+//               (BM_ExportCSV);
 //   XML export  the same XML document through one QXmlStreamWriter into
 //               memory, written out at once (BM_FloorExportXML);
 //   CSV import  the file read, decoded, split into lines and values, and
@@ -28,20 +32,24 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 
+#include "PairedTimes.h"
 #include "ProcessMemory.h"
 #include "RawDatabase.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <iconv.h>
 #include <sqlite3.h>
+#include <time.h>
+#include <unistd.h>
 
 static int kAddresses = 50000;
 static const char *kKey = "840729";
@@ -187,41 +195,84 @@ static QByteArray toGb18030(const QByteArray &utf8)
 }
 
 // The export query stepped: the header, then every value with its commas
-// dropped and a comma after it, lines ended by CR LF, in GB18030 through a
-// temporary file.
-static void BM_FloorExport(benchmark::State &state)
+// dropped and a comma after it, lines ended by CR LF, turned into GB18030 and
+// written the way the export's files are: into a temporary file beside the
+// target, flushed to the disk, renamed over the target, the folder flushed.
+static bool floorExportCSV(Raw &raw, const QString &target)
 {
+    sqlite3_stmt *st = raw.exportQuery();
+    const int cols = sqlite3_column_count(st);
+    QByteArray text;
+    for (int c = 0; c < cols; ++c)
+        text.append(sqlite3_column_name(st, c)).append(',');
+    text.append("\r\n");
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < cols; ++c) {
+            const char *v = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+            const int n = sqlite3_column_bytes(st, c);
+            for (int k = 0; k < n; ++k)
+                if (v[k] != ',')
+                    text.append(v[k]);
+            text.append(',');
+        }
+        text.append("\r\n");
+    }
+    sqlite3_finalize(st);
+    const QByteArray bytes = toGb18030(text);
+    const QByteArray to = QFile::encodeName(target), tmp = to + ".write";
+    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written || ::rename(tmp.constData(), to.constData()) != 0)
+        return false;
+    const int folder = ::open(QFile::encodeName(dir().path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(folder);
+    ::close(folder);
+    return true;
+}
+
+static double cpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// The CSV export and its floor in the same iteration, their files compared
+// byte for byte.
+static void BM_ExportCSV(benchmark::State &state)
+{
+    ScriptedDialogs d;
+    logIn(path("book.db"));
     Raw raw(path("book.db"));
+    PairedTimes paired, cpu;
     PeakMemory peak;
     for (auto _ : state) {
-        sqlite3_stmt *st = raw.exportQuery();
-        const int cols = sqlite3_column_count(st);
-        QByteArray text;
-        for (int c = 0; c < cols; ++c)
-            text.append(sqlite3_column_name(st, c)).append(',');
-        text.append("\r\n");
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < cols; ++c) {
-                const char *v = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-                const int n = sqlite3_column_bytes(st, c);
-                for (int k = 0; k < n; ++k)
-                    if (v[k] != ',')
-                        text.append(v[k]);
-                text.append(',');
-            }
-            text.append("\r\n");
-        }
-        sqlite3_finalize(st);
-        QSaveFile out(path("floor.out"));
-        out.open(QIODevice::WriteOnly);
-        out.write(toGb18030(text));
-        if (!out.commit())
+        QElapsedTimer t;
+        t.start();
+        double c = cpuMs();
+        exportAs(d, true, path("out.csv"));
+        const double ours = t.nsecsElapsed() / 1e6, oursCpu = cpuMs() - c;
+        if (d.messages().last() != QStringLiteral("导出文件成功"))
+            state.SkipWithError("export failed");
+        d.clear();
+        t.start();
+        c = cpuMs();
+        if (!floorExportCSV(raw, path("floor.out")))
             state.SkipWithError("floor export not written");
+        paired.add(ours, t.nsecsElapsed() / 1e6);
+        cpu.add(oursCpu, cpuMs() - c);
     }
+    paired.report(state);
+    // The processor time of both sides: what a loaded machine blurs least.
+    state.counters["cpu_ms"] = median(cpu.ours);
+    state.counters["floor_cpu_ms"] = median(cpu.floors);
+    state.counters["cpu_ratio"] = median(cpu.ratios);
     state.counters["peak_MB"] = peak.aboveStart();
-    // The same bytes as the export's (when the export ran before).
+    login->FDConnection1->Close();
     QFile a(path("floor.out")), b(path("out.csv"));
-    if (b.exists() && (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll()))
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll())
         state.SkipWithError("the floor wrote another file");
 }
 
@@ -334,8 +385,8 @@ static void BM_FloorImport(benchmark::State &state)
     state.counters["peak_MB"] = peak.aboveStart();
 }
 
-BENCHMARK(BM_Export)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FloorExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Export)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportCSV)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FloorExportXML)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Import)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FloorImport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -107,34 +107,47 @@ void Tshuju::URLink(const QString &URL)
         ShowMessage(QStringLiteral("无法打开“%1”：系统中没有打开它的程序（xdg-open）。").arg(URL));
 }
 
+// The lines are gathered in one text and handed to the file a block of
+// whole lines at a time, so no character is ever cut in two between blocks
+// and the file's bytes are those of the whole text encoded at once.
 void Tshuju::Query2CSV(TFDQuery *Query, const QString &AFile)
 {
-    QStringList lines;
     Query->DisableControls();
     try {
         if (!Query->Active()) {
             Query->EnableControls();
             return;
         }
-        QString header;
-        for (int i = 0; i < Query->FieldCount(); ++i)
-            header += Query->fieldName(i) + QLatin1Char(',');
-        lines << header;
-        Query->First();
-        while (!Query->Eof()) {
-            QString line;
-            for (int i = 0; i < Query->FieldCount(); ++i) {
-                QString v = Query->Fields(i).AsString();
-                v.remove(QLatin1Char(','));
-                line += v + QLatin1Char(',');
+        SafeFile::writeOver(AFile, [&](QIODevice &out) {
+            constexpr qsizetype kBlock = 1 << 16;   // characters encoded at once, about
+            QString text;
+            text.reserve(kBlock + 4096);
+            const auto flush = [&] {
+                const QByteArray bytes = AnsiCodec::encode(text);
+                text.resize(0);   // keeps its room
+                return out.write(bytes) == bytes.size();
+            };
+            const int fields = Query->FieldCount();
+            for (int i = 0; i < fields; ++i)
+                text.append(Query->fieldName(i)).append(QLatin1Char(','));
+            text.append(QLatin1String("\r\n"));
+            Query->First();
+            while (!Query->Eof()) {
+                for (int i = 0; i < fields; ++i) {
+                    const QString v = Query->Fields(i).AsString();
+                    // Commas in a value are dropped as it is copied.
+                    qsizetype from = 0;
+                    for (qsizetype comma; (comma = v.indexOf(QLatin1Char(','), from)) >= 0; from = comma + 1)
+                        text.append(v.constData() + from, comma - from);
+                    text.append(v.constData() + from, v.size() - from).append(QLatin1Char(','));
+                }
+                text.append(QLatin1String("\r\n"));
+                if (text.size() >= kBlock && !flush())
+                    return false;
+                Query->Next();
             }
-            lines << line;
-            Query->Next();
-        }
-        QString text;
-        for (const QString &l : lines)
-            text += l + QStringLiteral("\r\n");
-        SafeFile::writeOver(AFile, AnsiCodec::encode(text));
+            return flush();
+        });
     } catch (...) {
         Query->EnableControls();
         throw;

@@ -235,6 +235,27 @@ private slots:
         QVERIFY(!q->ControlsDisabled());
     }
 
+    // A long export is written a piece at a time; no piece may cut a
+    // character in two (a character beyond the basic plane is two UTF-16
+    // units and four bytes in the file) or a dropped comma back in.
+    void writerLongFile()
+    {
+        conn()->ExecSQL(QStringLiteral(
+            "insert into kehuaddress (shname, gongsi) "
+            "with recursive n(i) as (select 0 union all select i + 1 from n where i < 9999) "
+            "select substr('xxxxxx', 1, i % 7) || '𠀀𠀀𠀀𠀀𠀀𠀀𠀀𠀀𠀀𠀀' || i, 'a,b,,c' from n"));
+        TFDQuery *q = shuju->FDQuery1;
+        q->Open(QStringLiteral("select shname, gongsi from kehuaddress where gongsi = 'a,b,,c' order by Id"));
+        shuju->Query2CSV(q, QStringLiteral("long.csv"));
+        QString expected = QStringLiteral("shname,gongsi,\r\n");
+        for (int i = 0; i < 10000; ++i)
+            expected += QString(i % 7, QLatin1Char('x')) + QString(QStringLiteral("𠀀")).repeated(10) +
+                        QString::number(i) + QStringLiteral(",abc,\r\n");
+        const QByteArray bytes = readBytes(QStringLiteral("long.csv"));
+        QVERIFY(!bytes.contains('?'));
+        QCOMPARE(AnsiCodec::decode(bytes), expected);
+    }
+
     void reader_data()
     {
         QTest::addColumn<QByteArray>("file");
