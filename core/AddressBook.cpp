@@ -298,10 +298,13 @@ void AddressBook::deleteAddress(const QString &addressId)
 // The view through which a new recipient and its address are written by
 // one statement: its trigger writes the contact, then the address with the
 // contact's id. The database takes back a failing statement whole, the
-// trigger's writes with it, so the two need no savepoint of their own (a
-// savepoint per row costs more than the row's two inserts). The view and its
-// trigger belong to the connection and are made when first needed, and
-// again when a transaction taken back took them with it.
+// trigger's writes with it: a statement that can stop midway (a constraint,
+// a trigger that raises) gets a statement journal, and the errors that can
+// stop any other (memory, disk) take back the whole transaction, which the
+// guard reports. So the row needs no savepoint of its own, whose journal
+// copies every page a row touches and costs more than the row's inserts.
+// The view and its trigger belong to the connection; they are made when
+// first needed, and again when a transaction taken back took them with it.
 void AddressBook::prepareRecipientRow()
 {
     static const QStringList columns = addressColumns().mid(0, 7);   // every column but the remark
@@ -321,7 +324,7 @@ void AddressBook::prepareRecipientRow()
 
 void AddressBook::addRecipient(TransactionGuard &tx, const QString &name, const QStringList &details)
 {
-    static const QString insert = QStringLiteral("insert into new_recipient values (%1)").arg(placeholders(7));
+    static const QString insert = QStringLiteral("insert into temp.new_recipient values (%1)").arg(placeholders(7));
     prepareRecipientRow();
     QVariantList values{name};
     for (int i = 0; i < 6; ++i)
