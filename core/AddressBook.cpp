@@ -53,6 +53,15 @@ QVariantList valuesOf(const AddressBook::Address &address)
     return values;
 }
 
+// The names, each after 'prefix', separated by commas.
+QString prefixed(const QString &prefix, const QStringList &names)
+{
+    QStringList out;
+    for (const QString &name : names)
+        out << prefix + name;
+    return out.join(QLatin1Char(','));
+}
+
 QString placeholders(int n)
 {
     QStringList marks;
@@ -219,8 +228,8 @@ QString AddressBook::insertStatement(const QStringList &columns)
         .arg(columns.join(QLatin1Char(',')), placeholders(int(columns.size())));
 }
 
-// Every new address is written by this one statement: the values of the
-// columns named in 'insert'.
+// Every new address is written by this one statement, the values of the
+// columns named in 'insert', but a new recipient's (prepareRecipientRow).
 void AddressBook::insertAddress(const QString &insert, const QVariantList &values)
 {
     m_conn->ExecSQL(insert, values);
@@ -286,22 +295,43 @@ void AddressBook::deleteAddress(const QString &addressId)
     m_conn->ExecSQL(QStringLiteral("delete from kehuaddress where id = ?"), {idValue(addressId)});
 }
 
-qlonglong AddressBook::addRecipient(TransactionGuard &tx, const QString &name, const QStringList &details)
+// The view through which a new recipient and its address are written by
+// one statement: its trigger writes the contact, then the address with the
+// contact's id. The database takes back a failing statement whole, the
+// trigger's writes with it: a statement that can stop midway (a constraint,
+// a trigger that raises) gets a statement journal, and the errors that can
+// stop any other (memory, disk) take back the whole transaction, which the
+// guard reports. So the row needs no savepoint of its own, whose journal
+// copies every page a row touches and costs more than the row's inserts.
+// The view and its trigger belong to the connection; they are made when
+// first needed, and again when a transaction taken back took them with it.
+void AddressBook::prepareRecipientRow()
 {
-    // Every column but the remark.
-    static const QStringList columns = QStringList{QStringLiteral("kehuID")} + addressColumns().mid(0, 7);
-    static const QString insert = insertStatement(columns);
-    // The contact and its address are one row of the guard: a failing
-    // address takes back its contact, and nothing before it.
-    qlonglong id = 0;
-    tx.row([&] {
-        id = insertContact(0, name);
-        QVariantList values{id, name};
-        for (int i = 0; i < columns.size() - 2; ++i)
-            values << QVariant(details.value(i));
-        insertAddress(insert, values);
-    });
-    return id;
+    static const QStringList columns = addressColumns().mid(0, 7);   // every column but the remark
+    static const QString view =
+        QStringLiteral("create temp view if not exists new_recipient as select %1")
+            .arg(prefixed(QStringLiteral("null as "), columns));
+    static const QString trigger =
+        QStringLiteral("create temp trigger if not exists new_recipient_insert instead of insert on new_recipient "
+                       "begin "
+                       "insert into kehu (ty, Name) values (0, new.shname); "
+                       "insert into kehuaddress (kehuID, %1) values (last_insert_rowid(), %2); "
+                       "end")
+            .arg(columns.join(QLatin1Char(',')), prefixed(QStringLiteral("new."), columns));
+    m_conn->ExecSQL(view);
+    m_conn->ExecSQL(trigger);
+}
+
+void AddressBook::addRecipient(TransactionGuard &tx, const QString &name, const QStringList &details)
+{
+    static const QString insert = QStringLiteral("insert into temp.new_recipient values (%1)").arg(placeholders(7));
+    prepareRecipientRow();
+    QVariantList values{name};
+    for (int i = 0; i < 6; ++i)
+        values << QVariant(details.value(i));
+    // The contact and its address are one statement, so one row of the
+    // guard: a failing address takes back its contact, and nothing before it.
+    tx.row([&] { m_conn->ExecSQL(insert, values); }, TransactionGuard::OneStatement);
 }
 
 void AddressBook::addUnowned(const QList<QStringView> &items)

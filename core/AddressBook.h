@@ -78,8 +78,8 @@ public:
     // is the name and whose further texts are 'details': gongsi, diqu,
     // youbian, phone, TEL, address (the remark stays NULL). Both or
     // neither: they are one row of the guard 'tx' (an import's), which
-    // takes back a row whole. Gives the contact's id.
-    qlonglong addRecipient(TransactionGuard &tx, const QString &name, const QStringList &details);
+    // takes back a row whole.
+    void addRecipient(TransactionGuard &tx, const QString &name, const QStringList &details);
 
     // Addresses without a contact, as the imports bring them.
     // A line of a comma-separated file: items 0 to 7 are the eight texts,
@@ -98,6 +98,7 @@ private:
     static const QString &ownedInsert();
     void insertAddress(const QString &insert, const QVariantList &values);
     qlonglong insertContact(int kind, const QString &name);
+    void prepareRecipientRow();
 
     TFDConnection *m_conn;
 };

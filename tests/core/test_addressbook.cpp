@@ -226,6 +226,12 @@ private slots:
         }
         QCOMPARE(contacts(db), QStringList());
         QVERIFY(!db.conn.InTransaction());
+
+        // What the import needs on the connection went back with it and is
+        // there again for the next one.
+        ImportRun::run(&db.conn, [&](TransactionGuard &tx) { book.addRecipient(tx, QStringLiteral("丙"), {}); });
+        QCOMPARE(contacts(db), QStringList{"0|丙"});
+        QCOMPARE(addresses(db), QStringList{"丙|丙|NULL"});
     }
 
     // The engine itself out of memory: a row whose write makes the engine
