@@ -3,6 +3,7 @@
 #include "platform/ui/TMouseHook.h"
 #include "platform/ui/TRadioButton.h"
 
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QMenu>
 #include <QSignalSpy>
@@ -74,6 +75,48 @@ private slots:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(box, &leave);
         QCOMPARE(leaves, 1);
+    }
+
+    // What the window holds on screen after a box moved over a red panel
+    // (the picture's stand-in): the box shows its background, frame and
+    // text at the new place, and the panel where the box was.
+    void boxRepaintsWhereItWasAndWhereItIs()
+    {
+        QWidget panel;
+        panel.resize(300, 150);
+        QPalette red = panel.palette();
+        red.setColor(QPalette::Window, Qt::red);
+        panel.setPalette(red);
+        panel.setAutoFillBackground(true);
+        auto *box = new TMemo(&panel);
+        box->setGeometry(50, 60, 120, 28);
+        box->setPlainText(QStringLiteral("收件人姓名"));
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const auto screen = [&] {
+            QCoreApplication::sendPostedEvents(&panel, QEvent::UpdateRequest);
+            auto *image = dynamic_cast<QImage *>(panel.backingStore()->paintDevice());
+            return image ? image->copy(panel.rect()) : QImage();
+        };
+        const QRgb base = box->palette().color(QPalette::Base).rgb();
+        const QRgb edge = box->palette().color(QPalette::Dark).rgb();
+        const auto showsBox = [&](const QImage &shot, const QRect &at) {
+            QVERIFY(!shot.isNull());
+            QCOMPARE(QColor(shot.pixel(at.left(), at.center().y())).rgb(), edge);
+            QCOMPARE(QColor(shot.pixel(at.right(), at.center().y())).rgb(), edge);
+            QCOMPARE(QColor(shot.pixel(at.center().x(), at.top())).rgb(), edge);
+            QCOMPARE(QColor(shot.pixel(at.right() - 2, at.bottom() - 2)).rgb(), base);
+            int text = 0;
+            for (int x = at.left() + 2; x < at.right() - 1; ++x)
+                for (int y = at.top() + 2; y < at.bottom() - 1; ++y)
+                    text += QColor(shot.pixel(x, y)).rgb() != base;
+            QVERIFY(text > 20);
+        };
+        showsBox(screen(), box->geometry());
+        box->move(box->x() + 30, box->y() + 5);
+        const QImage moved = screen();
+        showsBox(moved, box->geometry());
+        QCOMPARE(QColor(moved.pixel(55, 70)).rgb(), QColor(Qt::red).rgb());
     }
 
     void hookReportsPressesAndOpensOnRelease()
