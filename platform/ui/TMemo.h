@@ -11,10 +11,10 @@ class QMenu;
 // edits its text as usual, but a drag over it selects no text: its owner
 // moves or sizes the box with the drag. PopupMenu opens on the right button's release,
 // after the release has been reported; the platform's own text menu never
-// opens. Hint is kept and never shown. The box paints its own background
-// and a plain one-pixel frame inside its text area: a box drawn opaque by
-// the platform would make every move of a box recount the opaque area of
-// all its siblings before the panel repaints.
+// opens. Hint is kept and never shown. The text area covers the whole box
+// and paints all of it (background, a plain one-pixel frame, the text), so
+// the box is opaque: a move copies its pixels to the new place and repaints
+// only what it uncovered, instead of painting the box and its text again.
 class TMemo : public QPlainTextEdit
 {
     Q_OBJECT

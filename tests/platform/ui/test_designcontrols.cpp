@@ -77,17 +77,21 @@ private slots:
         QCOMPARE(leaves, 1);
     }
 
-    // What the window holds on screen after a box moved over a red panel
-    // (the picture's stand-in): the box shows its background, frame and
-    // text at the new place, and the panel where the box was.
+    // What the window holds on screen after a box moved over a picture:
+    // the box shows its background, frame and text at the new place, and
+    // the picture, pixel for pixel, where the box was.
     void boxRepaintsWhereItWasAndWhereItIs()
     {
         QWidget panel;
         panel.resize(300, 150);
-        QPalette red = panel.palette();
-        red.setColor(QPalette::Window, Qt::red);
-        panel.setPalette(red);
-        panel.setAutoFillBackground(true);
+        QImage picture(600, 300, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x % 256, y % 256, 128));
+        auto *image = new TImage(&panel);
+        image->setDisplay(false, false, true, true);
+        image->setGeometry(panel.rect());
+        image->setPicture(picture);
         auto *box = new TMemo(&panel);
         box->setGeometry(50, 60, 120, 28);
         box->setPlainText(QStringLiteral("收件人姓名"));
@@ -95,8 +99,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         const auto screen = [&] {
             QCoreApplication::sendPostedEvents(&panel, QEvent::UpdateRequest);
-            auto *image = dynamic_cast<QImage *>(panel.backingStore()->paintDevice());
-            return image ? image->copy(panel.rect()) : QImage();
+            auto *shown = dynamic_cast<QImage *>(panel.backingStore()->paintDevice());
+            return shown ? shown->copy(panel.rect()) : QImage();
         };
         const QRgb base = box->palette().color(QPalette::Base).rgb();
         const QRgb edge = box->palette().color(QPalette::Dark).rgb();
@@ -112,11 +116,17 @@ private slots:
                     text += QColor(shot.pixel(x, y)).rgb() != base;
             QVERIFY(text > 20);
         };
+        const QImage scaled = image->scaledCopy();
         showsBox(screen(), box->geometry());
-        box->move(box->x() + 30, box->y() + 5);
-        const QImage moved = screen();
-        showsBox(moved, box->geometry());
-        QCOMPARE(QColor(moved.pixel(55, 70)).rgb(), QColor(Qt::red).rgb());
+        for (const QPoint by : {QPoint(30, 5), QPoint(-1, 0), QPoint(0, 1)}) {
+            const QRect was = box->geometry();
+            box->move(box->pos() + by);
+            const QImage moved = screen();
+            showsBox(moved, box->geometry());
+            for (const QRect &r : QRegion(was) - box->geometry())
+                for (const QPoint at : {r.topLeft(), r.bottomRight()})
+                    QCOMPARE(QColor(moved.pixel(at)).rgb(), QColor(scaled.pixel(at)).rgb());
+        }
     }
 
     void hookReportsPressesAndOpensOnRelease()
