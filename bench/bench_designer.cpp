@@ -6,10 +6,13 @@
 // - how the database file grows when "保存数据 " is pressed ten times after
 //   one choice of the picture;
 // - one pointer move of a dragged box handled and painted, with 14 and with
-//   60 boxes on the template (the argument), beside the floor, in the same
-//   iteration, of painting the scaled picture and the same boxes (a frame
-//   and a caption each, at the boxes' places) onto an image of the panel's
-//   size; medians of both and of the ratio;
+//   60 boxes on the template (the argument): the move event, then the
+//   repaint the event loop does next. Beside it, in the same iteration, the
+//   floor paints the same region a move leaves to repaint (the box's old and
+//   new rectangles) onto an image of the panel's size: the picture scaled
+//   once to its shown size, then each box inside that region as the
+//   designer shows it (its background, a frame and its caption); medians of
+//   both and of the ratio;
 // - placing the 14 built-in elements on a template whose list holds 10,000
 //   rows, beside the floor of running the same statements directly.
 // Run under QT_QPA_PLATFORM=offscreen.
@@ -138,24 +141,37 @@ static void BM_DragMove(benchmark::State &state)
     // and its boxes where the designer shows them.
     QImage picture;
     picture.loadFromData(a4Scan(), "JPEG");
-    const QImage scaled = picture.scaled(793, 1123, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled = picture.scaled(sheji->Image1->shownRect().size(), Qt::IgnoreAspectRatio,
+                                         Qt::SmoothTransformation);
+    const QPoint shownAt = sheji->Image1->shownRect().topLeft();
     QImage target(sheji->Panel2->size(), QImage::Format_ARGB32_Premultiplied);
     QList<QPair<QRect, QString>> boxes;
     for (TMemo *m : sheji->memo1m)
         boxes.append({m->geometry(), m->toPlainText()});
     TMemo *box = sheji->memo1m.first();
+    const QColor base = box->palette().color(QPalette::Base);
     QWidget *area = box->viewport();
     mouse(area, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
     PairedTimes paired;
     int step = 0;
     for (auto _ : state) {
+        // The box follows the pointer one pixel right or left each move.
+        const int dx = (step++ % 2) ? -1 : 1;
+        const QRect was = box->geometry();
+        boxes.first().first = was.translated(dx, 0);
         QElapsedTimer t;
         t.start();
         {
+            const QRegion dirty = QRegion(was) | QRegion(was.translated(dx, 0));
             QPainter p(&target);
-            p.drawImage(0, 0, scaled);
+            for (const QRect &r : dirty)
+                p.drawImage(r, scaled, r.translated(-shownAt));
+            p.setClipRegion(dirty);
             p.setFont(box->font());
             for (const auto &b : boxes) {
+                if (!dirty.intersects(b.first))
+                    continue;
+                p.fillRect(b.first, base);
                 p.drawRect(b.first.adjusted(0, 0, -1, -1));
                 p.drawText(b.first.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                            b.second);
@@ -163,10 +179,9 @@ static void BM_DragMove(benchmark::State &state)
         }
         const double floorMs = t.nsecsElapsed() / 1e6;
         t.restart();
-        // The box follows the pointer one pixel right or left each move.
-        const int dx = (step++ % 2) ? -1 : 1;
         mouse(area, QEvent::MouseMove, QPoint(5 + dx, 5), Qt::LeftButton);
-        sheji->Panel2->repaint();
+        // What the event loop does next: paint what the move left to repaint.
+        QCoreApplication::sendPostedEvents(sheji, QEvent::UpdateRequest);
         paired.add(t.nsecsElapsed() / 1e6, floorMs);
     }
     mouse(area, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);

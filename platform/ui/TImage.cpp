@@ -23,6 +23,7 @@ void TImage::setDisplay(bool autoSize, bool center, bool stretch, bool proportio
 void TImage::setPicture(const QImage &picture)
 {
     m_picture = picture;
+    setAttribute(Qt::WA_OpaquePaintEvent, !m_picture.isNull() && !m_picture.hasAlphaChannel());
     if (AutoSize && !m_picture.isNull())
         resize(m_picture.size());
     update();
@@ -105,11 +106,20 @@ void TImage::rescale() const
 void TImage::paintEvent(QPaintEvent *event)
 {
     rescale();
-    if (m_scaled.isNull())
+    if (!testAttribute(Qt::WA_OpaquePaintEvent) && m_scaled.isNull())
         return;
     QPainter p(this);
-    p.setClipRegion(event->region());
-    p.drawImage(m_shown.topLeft(), m_scaled);
+    // Only the rectangles asked for, each copied from the scaled copy; an
+    // opaque control paints its margins too.
+    QRegion margins = event->region();
+    if (!m_scaled.isNull()) {
+        for (const QRect &r : event->region())
+            p.drawImage(r.topLeft(), m_scaled, r.translated(-m_shown.topLeft()));
+        margins -= m_shown;
+    }
+    if (testAttribute(Qt::WA_OpaquePaintEvent))
+        for (const QRect &r : margins)
+            p.fillRect(r, palette().window());
 }
 
 void TImage::resizeEvent(QResizeEvent *event)

@@ -8,7 +8,10 @@
 // one copy scaled to the shown size, made again only when the picture, the
 // settings or the control's size change. Mouse presses, moves and releases
 // are passed on to whoever listens, in the control's own coordinates; the
-// control keeps no cursor of its own, so it shows its parent's.
+// control keeps no cursor of its own, so it shows its parent's. With a
+// picture the control is opaque: it paints its margins itself in the
+// window's colour, and what lies over it (the designer's boxes) moves
+// without the parent being painted beneath.
 class TImage : public QWidget
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 
 TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -13,6 +14,28 @@ TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
     viewport()->setMouseTracking(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TMemo::paintEvent(QPaintEvent *e)
+{
+    QWidget *area = viewport();
+    {
+        // The background, then the frame as four one-pixel edges (filled,
+        // which is far cheaper than a stroked outline); the text stays
+        // inside its margins, clear of the frame.
+        QPainter p(area);
+        p.fillRect(e->rect(), palette().brush(QPalette::Base));
+        const QRect r = area->rect();
+        const QColor edge = palette().color(QPalette::Dark);
+        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), edge);
+        p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), edge);
+        p.fillRect(QRect(r.left(), r.top(), 1, r.height()), edge);
+        p.fillRect(QRect(r.right(), r.top(), 1, r.height()), edge);
+    }
+    QPlainTextEdit::paintEvent(e);
 }
 
 bool TMemo::report(QEvent *e, const QPoint &inBox)
@@ -43,6 +66,9 @@ bool TMemo::report(QEvent *e, const QPoint &inBox)
 
 bool TMemo::event(QEvent *e)
 {
+    // The text area covers the whole box and draws all of it.
+    if (e->type() == QEvent::Paint)
+        return true;
     // A popup opening over the box takes the pointer without it leaving.
     if (e->type() == QEvent::Leave && !QApplication::activePopupWidget())
         emit MouseLeave();

@@ -11,7 +11,10 @@ class QMenu;
 // edits its text as usual, but a drag over it selects no text: its owner
 // moves or sizes the box with the drag. PopupMenu opens on the right button's release,
 // after the release has been reported; the platform's own text menu never
-// opens. Hint is kept and never shown.
+// opens. Hint is kept and never shown. The text area covers the whole box
+// and paints all of it (background, a plain one-pixel frame, the text), so
+// the box is opaque: a move copies its pixels to the new place and repaints
+// only what it uncovered, instead of painting the box and its text again.
 class TMemo : public QPlainTextEdit
 {
     Q_OBJECT
@@ -30,6 +33,7 @@ signals:
 protected:
     bool event(QEvent *e) override;
     bool viewportEvent(QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     // Reports a mouse event at a point of the box; true when it was one.

@@ -3,6 +3,7 @@
 #include "platform/ui/TMouseHook.h"
 #include "platform/ui/TRadioButton.h"
 
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QMenu>
 #include <QSignalSpy>
@@ -74,6 +75,58 @@ private slots:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(box, &leave);
         QCOMPARE(leaves, 1);
+    }
+
+    // What the window holds on screen after a box moved over a picture:
+    // the box shows its background, frame and text at the new place, and
+    // the picture, pixel for pixel, where the box was.
+    void boxRepaintsWhereItWasAndWhereItIs()
+    {
+        QWidget panel;
+        panel.resize(300, 150);
+        QImage picture(600, 300, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x % 256, y % 256, 128));
+        auto *image = new TImage(&panel);
+        image->setDisplay(false, false, true, true);
+        image->setGeometry(panel.rect());
+        image->setPicture(picture);
+        auto *box = new TMemo(&panel);
+        box->setGeometry(50, 60, 120, 28);
+        box->setPlainText(QStringLiteral("收件人姓名"));
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const auto screen = [&] {
+            QCoreApplication::sendPostedEvents(&panel, QEvent::UpdateRequest);
+            auto *shown = dynamic_cast<QImage *>(panel.backingStore()->paintDevice());
+            return shown ? shown->copy(panel.rect()) : QImage();
+        };
+        const QRgb base = box->palette().color(QPalette::Base).rgb();
+        const QRgb edge = box->palette().color(QPalette::Dark).rgb();
+        const auto showsBox = [&](const QImage &shot, const QRect &at) {
+            QVERIFY(!shot.isNull());
+            QCOMPARE(QColor(shot.pixel(at.left(), at.center().y())).rgb(), edge);
+            QCOMPARE(QColor(shot.pixel(at.right(), at.center().y())).rgb(), edge);
+            QCOMPARE(QColor(shot.pixel(at.center().x(), at.top())).rgb(), edge);
+            QCOMPARE(QColor(shot.pixel(at.right() - 2, at.bottom() - 2)).rgb(), base);
+            int text = 0;
+            for (int x = at.left() + 2; x < at.right() - 1; ++x)
+                for (int y = at.top() + 2; y < at.bottom() - 1; ++y)
+                    text += QColor(shot.pixel(x, y)).rgb() != base;
+            QVERIFY(text > 20);
+        };
+        const QImage scaled = image->scaledCopy();
+        showsBox(screen(), box->geometry());
+        for (const QPoint by : {QPoint(30, 5), QPoint(-1, 0), QPoint(0, 1)}) {
+            const QRect was = box->geometry();
+            box->move(box->pos() + by);
+            const QImage moved = screen();
+            showsBox(moved, box->geometry());
+            for (const QRect &r : QRegion(was) - box->geometry())
+                for (const QPoint at : {r.topLeft(), r.bottomRight()})
+                    QCOMPARE(QColor(moved.pixel(at)).rgb(), QColor(scaled.pixel(at)).rgb());
+        }
     }
 
     void hookReportsPressesAndOpensOnRelease()

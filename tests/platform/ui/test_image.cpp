@@ -38,13 +38,14 @@ private slots:
         image.setPicture(pic);
         QCOMPARE(image.shownRect(), shown);
         QCOMPARE(image.scaledCopy().size(), shown.size());
-        // Drawn where the rule puts it, the margins left empty.
+        // Drawn where the rule puts it, the margins in the window's colour.
         QImage grab = image.grab().toImage();
+        const QColor margin = image.palette().color(QPalette::Window);
         QCOMPARE(QColor(grab.pixel(shown.center())), QColor(Qt::red));
         if (shown.left() > 0)
-            QVERIFY(QColor(grab.pixel(shown.left() - 1, shown.center().y())) != QColor(Qt::red));
+            QCOMPARE(QColor(grab.pixel(shown.left() - 1, shown.center().y())), margin);
         if (shown.top() > 0)
-            QVERIFY(QColor(grab.pixel(shown.center().x(), shown.top() - 1)) != QColor(Qt::red));
+            QCOMPARE(QColor(grab.pixel(shown.center().x(), shown.top() - 1)), margin);
     }
 
     void otherSettings()
