@@ -8,9 +8,10 @@
 //   name lists  the contacts read, their names parted by kind into two
 //               plain lists of the same size, both drawn;
 //   pick        the picked rows inserted by one prepared statement in one
-//               transaction, and the rows the list grid shows read anew;
-//   sender      the same update as one plain statement, and the rows the
-//               list grid shows read anew;
+//               transaction, then the list read into a query and a bound
+//               grid of the list grid's size drawn;
+//   sender      the same update as one plain statement, then the list
+//               drawn the same way;
 //   clear       the same copy and delete as two plain statements in one
 //               transaction;
 //   history     the same condition as one plain statement, every row found
@@ -24,6 +25,7 @@
 #include "views/TreeUtils.h"
 #include "start/Tshuju.h"
 #include "platform/data/TFDConnection.h"
+#include "platform/data/TFDGridModel.h"
 #include "platform/data/TFDQuery.h"
 #include "platform/ui/TDBGridLink.h"
 #include "app/Program.h"
@@ -174,14 +176,30 @@ static long rawScan(const QString &sql, const QStringList &texts = {}, int limit
     return n;
 }
 
-// The rows the list grid reads to show the list: the floors of the
-// commands that end showing the list read as many.
-static int listScreen()
-{
-    maindy->shuaxiabiaoExecute();
-    QCoreApplication::processEvents();
-    return shuju->FDQuery8->FetchedCount();
-}
+// The list shown anew the plain way, as the commands that end on the list
+// show it: the list read into a query and a bound grid of the list grid's
+// size drawn.
+struct ListShown {
+    TFDQuery list;
+    QTableView view;
+    TDBGridLink link{&view, &list};
+    ListShown()
+    {
+        list.setConnection(&conn());
+        // The list grid has its size once its tab was shown.
+        maindy->setActiveTab(maindy->ts1);
+        QCoreApplication::processEvents();
+        view.resize(maindy->dbgrdh1->size());
+    }
+    void draw()
+    {
+        list.Close();
+        list.Open(QStringLiteral("select * from a3"));
+        for (int c = 0; c < list.FieldCount(); ++c)
+            link.model()->setColumnWidth(c, 60);
+        benchmark::DoNotOptimize(view.grab());
+    }
+};
 
 // Entering "收件人": both name lists filled. Floor: the contacts read, the
 // names parted by kind into two plain lists of the lists' sizes, drawn.
@@ -227,10 +245,10 @@ BENCHMARK(BM_EnterRecipients)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 // "选中" of 1,000 addresses on "批量打印", spread over the grid. Floor: the
 // same rows inserted by one prepared statement in one transaction, and the
-// rows the list grid shows read anew.
+// list drawn anew in a bound grid of the list grid's size.
 static void BM_Pick(benchmark::State &state)
 {
-    const int screen = listScreen();
+    ListShown shown;
     maindy->setActiveTab(maindy->TabSheet1);
     maindy->PageControl1->setCurrentWidget(maindy->TabSheet4);
     const int batchRows = shuju->FDQuery6->RecordCount();
@@ -246,7 +264,7 @@ static void BM_Pick(benchmark::State &state)
         maindy->DBGridEh1->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect
                                                              | QItemSelectionModel::Rows);
     };
-    auto floor = [screen] {
+    auto floor = [&shown] {
         std::lock_guard<std::recursive_mutex> lock(conn().mutex());
         sqlite3 *h = conn().handle();
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
@@ -262,7 +280,7 @@ static void BM_Pick(benchmark::State &state)
         }
         sqlite3_finalize(st);
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        rawScan(QStringLiteral("select * from a3"), {}, screen);   // the list shown anew
+        shown.draw();
     };
     timeAgainstFloor(
         state, [] { rawExec(addedRows()); }, floor, pick, [] { maindy->xuanzhongExecute(); });
@@ -273,21 +291,22 @@ static void BM_Pick(benchmark::State &state)
 BENCHMARK(BM_Pick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // The sender written into every row of the list. Floor: the same update as
-// one plain statement, and the rows the list grid shows read anew.
+// one plain statement, and the list drawn anew in a bound grid of the list
+// grid's size.
 static void BM_Sender(benchmark::State &state)
 {
-    const int screen = listScreen();
+    ListShown shown;
     maindy->setActiveTab(maindy->TabSheet1);
     maindy->PageControl1->setCurrentWidget(maindy->TabSheet3);
     maindy->CheckListBox2->setCurrentRow(0);
     maindy->CheckListBox2Click();
     timeAgainstFloor(
         state, nullptr,
-        [screen] {
+        [&shown] {
             rawScan(QStringLiteral("update a3 set 寄件人姓名=?,寄件人邮编=?,寄件人单位=?,寄件人地区=?,寄件人手机=?,"
                                    "寄件人电话=?,寄件人地址=?"),
                     {"张三1", "100000", "示例商贸有限公司", "北京", "13800000001", "010-12341", "北京市东城区示例路1号"});
-            rawScan(QStringLiteral("select * from a3"), {}, screen);
+            shown.draw();
         },
         [] { maindy->setActiveTab(maindy->TabSheet3); }, [] { maindy->fajianrenExecute(); });
 }

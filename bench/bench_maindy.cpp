@@ -91,10 +91,10 @@ static void setUp(QTemporaryDir &dir, ScriptedDialogs &)
             maindy->TreeView1->setCurrentItem(*it);
 }
 
-// Runs 'floor' and 'command' once per iteration; the command's time is the
-// iteration's time.
+// Runs 'floor' and 'command' once per iteration, and 'prepare' untimed
+// before the command when given; the command's time is the iteration's time.
 static void timeAgainstFloor(benchmark::State &state, const std::function<void()> &floor,
-                             const std::function<void()> &command)
+                             const std::function<void()> &command, const std::function<void()> &prepare = nullptr)
 {
     PairedTimes paired;
     for (auto _ : state) {
@@ -102,6 +102,8 @@ static void timeAgainstFloor(benchmark::State &state, const std::function<void()
         t.start();
         floor();
         const double f = t.nsecsElapsed() / 1e6;
+        if (prepare)
+            prepare();
         t.restart();
         command();
         const double c = t.nsecsElapsed() / 1e6;
@@ -179,9 +181,12 @@ static void BM_ListTabFirstScreen(benchmark::State &state)
             benchmark::DoNotOptimize(view.grab());
         },
         [&] {
-            maindy->setActiveTab(maindy->TabSheet1);
             clickTab(maindy->ts1);
             benchmark::DoNotOptimize(maindy->dbgrdh1->grab());
+        },
+        // The tab left again, untimed: the floor changes no tab either.
+        [] {
+            maindy->setActiveTab(maindy->TabSheet1);
         });
     // Counted outside the timing: a count reads every row of the list.
     if (!shuju->FDQuery8->Active() || shuju->FDQuery8->RecordCount() != kRows)

@@ -185,10 +185,12 @@ void AddressBook::names(QStringList &recipients, QStringList &others)
     while (st->step()) {
         // A recipient is a contact whose kind is the number 0; a kind
         // stored as text, or none, is not.
-        const QVariant ty = st->value(2);
-        const bool recipient = !ty.isNull() && ty.typeId() != QMetaType::QString
-                               && ty.typeId() != QMetaType::QByteArray && ty.toDouble() == 0;
-        (recipient ? recipients : others) << TField::textOf(st->value(1));
+        const SqlStatement::StorageClass ty = st->storageClass(2);
+        const bool recipient = (ty == SqlStatement::Integer || ty == SqlStatement::Real) && st->real(2) == 0;
+        // Tens of thousands of names: a text is read as it is, without a
+        // QVariant; any other value as a field shows it.
+        (recipient ? recipients : others)
+            << (st->storageClass(1) == SqlStatement::Text ? st->text(1) : TField::textOf(st->value(1)));
     }
 }
 

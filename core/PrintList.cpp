@@ -1,11 +1,17 @@
 #include "core/PrintList.h"
 
+#include "platform/data/EDatabaseError.h"
+#include "platform/data/SqlStatement.h"
 #include "platform/data/TFDCommand.h"
+#include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
 #include "platform/data/TField.h"
 #include "platform/data/TransactionGuard.h"
 
 #include <QRegularExpression>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -206,8 +212,16 @@ PrintList::Row PrintList::row(qlonglong id)
 
 void PrintList::append(const Row &values)
 {
-    // One statement: the database takes a failing row back by itself. A
-    // run of rows of the same columns (an import) builds its text once.
+    // One statement: the database takes a failing row back by itself.
+    m_command.CommandText.setText(appendSql(values));
+    for (int i = 0; i < values.size(); ++i)
+        m_command.Params()[i].setValue(values.at(i).value);
+    m_command.Execute();
+}
+
+const QString &PrintList::appendSql(const Row &values)
+{
+    // A run of rows of the same columns (an import) builds its text once.
     bool same = values.size() == m_appendColumns.size();
     for (int i = 0; same && i < values.size(); ++i)
         same = values.at(i).column == m_appendColumns.at(i);
@@ -225,10 +239,7 @@ void PrintList::append(const Row &values)
                                              + names.join(QLatin1Char(',')) + QStringLiteral(") values (")
                                              + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     }
-    m_command.CommandText.setText(m_appendSql);
-    for (int i = 0; i < values.size(); ++i)
-        m_command.Params()[i].setValue(values.at(i).value);
-    m_command.Execute();
+    return m_appendSql;
 }
 
 bool PrintList::update(qlonglong id, const Row &values)
@@ -278,6 +289,16 @@ PrintList::Address PrintList::addressAt(TFDQuery &addresses, int firstField)
     return a;
 }
 
+PrintList::Address PrintList::addressAt(const TFDQuery &addresses, int row, int firstField)
+{
+    Address a;
+    for (int k = 0; k < recipientColumns().size(); ++k) {
+        const QString s = TField::textOf(addresses.value(row, firstField + k));
+        a << (s.isNull() ? QStringLiteral("") : s);
+    }
+    return a;
+}
+
 PrintList::Row PrintList::recipientRow(const QStringList &have, const Address &address) const
 {
     Row values;
@@ -298,12 +319,40 @@ void PrintList::appendRecipients(const QList<Address> &addresses)
 {
     if (addresses.isEmpty())
         return;
+    // The recipient columns the list has and the place in an address each
+    // takes its value from, found once for the run; the insert is prepared
+    // once, and each row only binds its values and runs it.
     const QStringList have = columns();
     m_scratch.Close();
-    TransactionGuard tx(m_command.Connection(), TransactionGuard::KeepRowsBefore);
-    for (const Address &address : addresses)
-        tx.row([&] { append(recipientRow(have, address)); }, TransactionGuard::OneStatement);
+    Row last = recipientRow(have, Address());
+    std::vector<int> from;
+    for (const Cell &c : last)
+        from.push_back(int(recipientColumns().indexOf(c.column)));
+    const QString sql = appendSql(last);
+    TFDConnection *conn = m_command.Connection();
+    if (!conn)
+        throw EDatabaseError(QStringLiteral("命令没有连接"));
+    TransactionGuard tx(conn, TransactionGuard::KeepRowsBefore);
+    {
+        const std::shared_ptr<SqlStatement> st = conn->statement(sql);
+        for (const Address &address : addresses)
+            tx.row(
+                [&] {
+                    ResetOnExit reset(*st);
+                    for (size_t i = 0; i < from.size(); ++i)
+                        st->bind(int(i) + 1, address.value(from[i]));
+                    st->run();
+                },
+                TransactionGuard::OneStatement);
+        for (size_t i = 0; i < from.size(); ++i)
+            last[int(i)].value = addresses.last().value(from[i]);
+    }
     tx.commit();
+    // The command is left with the last row's insert, as appending the rows
+    // one by one through it leaves it.
+    m_command.CommandText.setText(sql);
+    for (int i = 0; i < last.size(); ++i)
+        m_command.Params()[i].setValue(last.at(i).value);
 }
 
 bool PrintList::setSender(const Address &address)

@@ -88,6 +88,8 @@ public:
     // The address at the current row of 'addresses', whose columns from
     // 'firstField' on are those seven.
     static Address addressAt(TFDQuery &addresses, int firstField);
+    // The same of the given row (0-based), read without moving the cursor.
+    static Address addressAt(const TFDQuery &addresses, int row, int firstField);
 
     // Appends one row with the recipient columns the list has filled from
     // the address; the other columns stay NULL.
@@ -111,6 +113,8 @@ public:
 private:
     TFDQuery &openColumns();
     Row recipientRow(const QStringList &have, const Address &address) const;
+    // The insert of a row of these columns, kept for a run of such rows.
+    const QString &appendSql(const Row &values);
 
     int m_id;
     QString m_name;

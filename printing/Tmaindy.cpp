@@ -755,25 +755,6 @@ void setAddressColumns(TDBGridLink *grid, bool senders)
         m->setColumnWidth(c, widths.at(c));
 }
 
-// Walks a query's rows without its grid following, and puts the cursor
-// back where it was, so the grid keeps its current row and its selection.
-struct CursorKept {
-    TFDQuery *query;
-    int row;
-    explicit CursorKept(TFDQuery *q) : query(q), row(q->RecNo()) { query->DisableControls(); }
-    ~CursorKept()
-    {
-        try {
-            if (row >= 0)
-                query->setRecNo(row);
-        } catch (...) {
-        }
-        query->EnableControls();
-    }
-    CursorKept(const CursorKept &) = delete;
-    CursorKept &operator=(const CursorKept &) = delete;
-};
-
 // Whether the query shows a row that can be copied.
 bool hasCurrentRow(TFDQuery *q)
 {
@@ -888,15 +869,12 @@ void Tmaindy::xuanzhongExecute()
 {
     const QList<int> rows = DataSource3->SelectedRows();
     if (!rows.isEmpty()) {
-        TFDQuery *address = shuju->FDQuery6;
+        // The picked rows are read where they stand: the grid's cursor stays.
+        const TFDQuery *address = shuju->FDQuery6;
         QList<PrintList::Address> addresses;
-        {
-            const CursorKept kept(address);
-            for (int row : rows) {
-                address->setRecNo(row);
-                addresses << PrintList::addressAt(*address, kFirstAddressField);
-            }
-        }
+        addresses.reserve(rows.size());
+        for (int row : rows)
+            addresses << PrintList::addressAt(*address, row, kFirstAddressField);
         selectedList(*TreeUtil).appendRecipients(addresses);
     }
     ShowMessage(QStringLiteral("请选择发件人地址"));

@@ -40,6 +40,11 @@ public:
     QString columnTable(int column) const;
     QString columnOrigin(int column) const;   // the table column behind it
     QVariant value(int column) const;
+    // The same value read without a QVariant: its storage class, a text as
+    // text, a number as a double.
+    StorageClass storageClass(int column) const;
+    QString text(int column) const;
+    double real(int column) const;
     sqlite3_stmt *raw() const { return m_stmt; }
 
 private:
