@@ -151,11 +151,15 @@ void TFDConnection::changeKey(const QString &path, const QString &oldKey, const 
 {
     if (oldKey == newKey)
         return;
-    if (sqlite3_db_readonly(m_db, "main") != 0)
-        throw EDatabaseError(QStringLiteral("数据库文件 %1 只读，无法修改密码").arg(path));
-
     // A database reached through a link is replaced where it lies.
     const QString target = SafeFile::resolved(path);
+    // A file the user may not write keeps its key, though the new file
+    // would go in by a rename: asked of the file itself, with this
+    // program's own rights, not of the engine, which may reach the file
+    // through a descriptor it opened earlier.
+    if (sqlite3_db_readonly(m_db, "main") != 0
+        || ::faccessat(AT_FDCWD, QFile::encodeName(target).constData(), W_OK, AT_EACCESS) != 0)
+        throw EDatabaseError(QStringLiteral("数据库文件 %1 只读，无法修改密码").arg(path));
     const QString tmp = SafeFile::tempBeside(target, SafeFile::Work::Rekey);
     SafeFile::removeTemp(tmp);
     bool attached = false;
