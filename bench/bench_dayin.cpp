@@ -26,8 +26,9 @@
 // The command measured is the print, and the whole print process also starts
 // the program's windows, logs in, fills the tree and shows the list (over
 // 100 ms) before the click, which the floor does not. So both modes also
-// print the span of the print itself, with the page faults taken in it, on
-// a line of their own ("span: MS ms, FAULTS faults"), and the print is held
+// print the span of the print itself, with the page faults and processor
+// time taken in it, on a line of their own ("span: MS ms, FAULTS faults,
+// CPU ms cpu"), and the print is held
 // against its floor on those spans:
 //   print: from the click on "打印快递单" to the PDF closed. The picture is
 //          decoded and the list opened (its first 100 rows read) when the
@@ -87,6 +88,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -127,6 +129,15 @@ long minorFaults()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_minflt;
+}
+
+// Processor time of the whole process so far, in milliseconds: a span's
+// wall time on a loaded machine also holds the time others had the processor.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 double median(std::vector<double> v)
@@ -237,14 +248,15 @@ int print(const QString &dir)
     const int fetchedBefore = shuju->FDQuery8->FetchedCount();
     QElapsedTimer span;
     const long faultsBefore = minorFaults();
+    const double cpuBefore = cpuMs();
     span.start();
     maindy->btndayin->click();
     const double previewShown = sinceOpen().nsecsElapsed() / 1e6;
     shuju->RMReport1->PreviewForm()->printClick();
     const double spanMs = span.nsecsElapsed() / 1e6;
     const long spanFaults = minorFaults() - faultsBefore;
-    std::printf("span: %.1f ms, %ld faults (the click to the PDF closed; %d rows read before)\n", spanMs,
-                spanFaults, fetchedBefore);
+    std::printf("span: %.1f ms, %ld faults, %.1f ms cpu (the click to the PDF closed; %d rows read before)\n",
+                spanMs, spanFaults, cpuMs() - cpuBefore, fetchedBefore);
     std::printf("list shown %.0f ms after the database's open, the preview %.0f ms\n", listShown, previewShown);
     std::printf("printed %d waybills into %s in %.0f ms from the database's open, %ld page faults\n",
                 shuju->RMReport1->PreparedReport()->PageCount(), qPrintable(file),
@@ -275,6 +287,7 @@ int floorRun(const QString &dir)
     // The span: the boxes, the rest of the list, the PDF.
     QElapsedTimer span;
     const long faultsBefore = minorFaults();
+    const double cpuBefore = cpuMs();
     span.start();
     boxes.Open(QStringLiteral("select biaoti,top,left,heigh,widt from kuaidican where KID=%1").arg(kTemplate));
     QList<QRectF> rects;
@@ -308,8 +321,8 @@ int floorRun(const QString &dir)
     p.end();
     const double spanMs = span.nsecsElapsed() / 1e6;
     const long spanFaults = minorFaults() - faultsBefore;
-    std::printf("span: %.1f ms, %ld faults (after the open to the PDF closed; %d rows read before)\n",
-                spanMs, spanFaults, fetchedBefore);
+    std::printf("span: %.1f ms, %ld faults, %.1f ms cpu (after the open to the PDF closed; %d rows read "
+                "before)\n", spanMs, spanFaults, cpuMs() - cpuBefore, fetchedBefore);
     std::printf("floor: %d waybills in %.0f ms from the database's open, beside a %dx%d picture, %ld page faults\n",
                 list.RecordCount(), sinceOpen().nsecsElapsed() / 1e6, picture.width(), picture.height(),
                 minorFaults());
