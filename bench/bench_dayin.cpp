@@ -1,6 +1,6 @@
 // The waybill print through the program's own command path, one mode per
-// process, so that farm-bench can time each whole process and read its peak
-// memory:
+// process, so that each whole process can be timed and its peak memory read
+// (/usr/bin/time -v):
 //
 //   bench_dayin make  DIR ROWS   the database: a template of 14 elements with
 //                                a 300 dpi scanned picture, a list of ROWS
@@ -26,10 +26,10 @@
 // The command measured is the print, and the whole print process also starts
 // the program's windows, logs in, fills the tree and shows the list (over
 // 100 ms) before the click, which the floor does not. So both modes also
-// print the span of the print itself, with the page faults and processor
-// time taken in it, on a line of their own ("span: MS ms, FAULTS faults,
-// CPU ms cpu"), and the print is held
-// against its floor on those spans:
+// print the span of the print itself, with the page faults and the
+// processor time taken in it, on a line of their own ("span: MS ms, FAULTS
+// faults, CPU ms cpu"), and the print is held against its floor on those
+// spans, run by run in turn (print, floor, print, ...), medians of both:
 //   print: from the click on "打印快递单" to the PDF closed. The picture is
 //          decoded and the list opened (its first 100 rows read) when the
 //          template is selected and the list shown, before the click; in the
@@ -39,15 +39,14 @@
 //          decodes the picture and opens the list (the same statement, so
 //          the same first rows); in the span it reads the boxes, the rest of
 //          the list and writes the PDF.
-// The whole processes are timed too, to see what the start costs.
+// On a shared machine a span's wall time also holds the time other
+// programs had the processor; its processor time does not. The whole
+// processes are worth timing too, to see what the start costs.
 //
 // For instance (see the closing notes for figures):
 //   bench_dayin make /tmp/w10k 10000
-//   farm-bench -n 5 --timeout 600 \
-//     --vs "sh -c 'exec bench_dayin floor /tmp/w10k >>/tmp/floor.out'" \
-//     -- sh -c 'exec bench_dayin print /tmp/w10k >>/tmp/print.out'
-//   grep '^span' /tmp/print.out /tmp/floor.out   (the first line of each is
-//                                                 the warm-up's)
+//   for i in 0 1 2 3 4 5; do bench_dayin print /tmp/w10k; bench_dayin floor /tmp/w10k; done \
+//     | grep '^span'            (the first pair is a warm-up)
 //   bench_dayin preview /tmp/w100k
 #include "core/Schema.h"
 #include "start/Tlogin.h"
