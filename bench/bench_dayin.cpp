@@ -1,6 +1,6 @@
 // The waybill print through the program's own command path, one mode per
-// process, so that farm-bench can time each whole process and read its peak
-// memory:
+// process, so that each whole process can be timed and its peak memory read
+// (/usr/bin/time -v):
 //
 //   bench_dayin make  DIR ROWS   the database: a template of 14 elements with
 //                                a 300 dpi scanned picture, a list of ROWS
@@ -11,10 +11,10 @@
 //                                print dialog into DIR/print.pdf
 //   bench_dayin floor DIR        open the keyed database, decode the
 //                                template's picture (the program shows it,
-//                                so holds it decoded while it prints), read
-//                                the list and draw the same texts at the same
-//                                boxes straight onto a QPdfWriter
-//                                (DIR/floor.pdf)
+//                                so holds it decoded while it prints), open
+//                                the list, then read the boxes and every row
+//                                and draw the same texts at the same boxes
+//                                straight onto a QPdfWriter (DIR/floor.pdf)
 //   bench_dayin export DIR       the report engine alone: the same report built
 //                                by the program's rule, prepared and exported
 //                                (DIR/export.pdf)
@@ -23,9 +23,30 @@
 //                                one waybill to the next, and the preview's
 //                                memory beyond the list per waybill
 //
+// The command measured is the print, and the whole print process also starts
+// the program's windows, logs in, fills the tree and shows the list (over
+// 100 ms) before the click, which the floor does not. So both modes also
+// print the span of the print itself, with the page faults and the
+// processor time taken in it, on a line of their own ("span: MS ms, FAULTS
+// faults, CPU ms cpu"), and the print is held against its floor on those
+// spans, run by run in turn (print, floor, print, ...), medians of both:
+//   print: from the click on "打印快递单" to the PDF closed. The picture is
+//          decoded and the list opened (its first 100 rows read) when the
+//          template is selected and the list shown, before the click; in the
+//          span the program reads the template's boxes, the rest of the
+//          list, builds and shows the preview and writes the PDF.
+//   floor: the same split. Before the span it opens the keyed database,
+//          decodes the picture and opens the list (the same statement, so
+//          the same first rows); in the span it reads the boxes, the rest of
+//          the list and writes the PDF.
+// On a shared machine a span's wall time also holds the time other
+// programs had the processor; its processor time does not. The whole
+// processes are worth timing too, to see what the start costs.
+//
 // For instance (see the closing notes for figures):
 //   bench_dayin make /tmp/w10k 10000
-//   farm-bench -n 5 --timeout 600 --vs 'bench_dayin floor /tmp/w10k' -- bench_dayin print /tmp/w10k
+//   for i in 0 1 2 3 4 5; do bench_dayin print /tmp/w10k; bench_dayin floor /tmp/w10k; done \
+//     | grep '^span'            (the first pair is a warm-up)
 //   bench_dayin preview /tmp/w100k
 #include "core/Schema.h"
 #include "start/Tlogin.h"
@@ -66,6 +87,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -106,6 +128,15 @@ long minorFaults()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_minflt;
+}
+
+// Processor time of the whole process so far, in milliseconds: a span's
+// wall time on a loaded machine also holds the time others had the processor.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 double median(std::vector<double> v)
@@ -213,9 +244,18 @@ int print(const QString &dir)
     });
     openList(dir);
     const double listShown = sinceOpen().nsecsElapsed() / 1e6;
+    const int fetchedBefore = shuju->FDQuery8->FetchedCount();
+    QElapsedTimer span;
+    const long faultsBefore = minorFaults();
+    const double cpuBefore = cpuMs();
+    span.start();
     maindy->btndayin->click();
     const double previewShown = sinceOpen().nsecsElapsed() / 1e6;
     shuju->RMReport1->PreviewForm()->printClick();
+    const double spanMs = span.nsecsElapsed() / 1e6;
+    const long spanFaults = minorFaults() - faultsBefore;
+    std::printf("span: %.1f ms, %ld faults, %.1f ms cpu (the click to the PDF closed; %d rows read before)\n",
+                spanMs, spanFaults, cpuMs() - cpuBefore, fetchedBefore);
     std::printf("list shown %.0f ms after the database's open, the preview %.0f ms\n", listShown, previewShown);
     std::printf("printed %d waybills into %s in %.0f ms from the database's open, %ld page faults\n",
                 shuju->RMReport1->PreparedReport()->PageCount(), qPrintable(file),
@@ -235,13 +275,22 @@ int floorRun(const QString &dir)
     TFDQuery boxes, list;
     boxes.setConnection(&conn);
     list.setConnection(&conn);
+    // What the program has done when its list is on show: the picture
+    // decoded, the list open with its first rows read.
     boxes.Open(QStringLiteral("select pic from kuaidpic where KID=%1").arg(kTemplate));
     const QImage picture = QImage::fromData(boxes.value(0, 0).toByteArray(), "JPG");
     boxes.Close();
+    list.Open(QStringLiteral("select * from [a%1] ").arg(kTemplate));
+    const int fetchedBefore = list.FetchedCount();
+
+    // The span: the boxes, the rest of the list, the PDF.
+    QElapsedTimer span;
+    const long faultsBefore = minorFaults();
+    const double cpuBefore = cpuMs();
+    span.start();
     boxes.Open(QStringLiteral("select biaoti,top,left,heigh,widt from kuaidican where KID=%1").arg(kTemplate));
     QList<QRectF> rects;
     QList<int> cols;
-    list.Open(QStringLiteral("select * from [a%1] ").arg(kTemplate));
     for (boxes.First(); !boxes.Eof(); boxes.Next()) {
         rects << QRectF(boxes.FieldByName(QStringLiteral("left")).AsInteger(),
                         boxes.FieldByName(QStringLiteral("top")).AsInteger(),
@@ -269,6 +318,10 @@ int floorRun(const QString &dir)
         }
     }
     p.end();
+    const double spanMs = span.nsecsElapsed() / 1e6;
+    const long spanFaults = minorFaults() - faultsBefore;
+    std::printf("span: %.1f ms, %ld faults, %.1f ms cpu (after the open to the PDF closed; %d rows read "
+                "before)\n", spanMs, spanFaults, cpuMs() - cpuBefore, fetchedBefore);
     std::printf("floor: %d waybills in %.0f ms from the database's open, beside a %dx%d picture, %ld page faults\n",
                 list.RecordCount(), sinceOpen().nsecsElapsed() / 1e6, picture.width(), picture.height(),
                 minorFaults());

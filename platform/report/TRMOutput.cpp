@@ -36,6 +36,7 @@ void TRMOutput::run(const TRMPreparedReport &report, QPagedPaintDevice &device, 
     // The paper is set again only where it changes: a waybill print has one
     // paper for thousands of pages.
     int paper = report.pages.at(order.first()).paper;
+    TRMRenderer::DeviceFont font;
     for (int i = 0; i < order.size(); ++i) {
         if (i > 0) {
             const int next = report.pages.at(order.at(i)).paper;
@@ -44,7 +45,7 @@ void TRMOutput::run(const TRMPreparedReport &report, QPagedPaintDevice &device, 
             paper = next;
             device.newPage();
         }
-        TRMRenderer::drawPage(painter, report, order.at(i), QPointF(0, 0), scale, true);
+        TRMRenderer::drawPage(painter, report, order.at(i), QPointF(0, 0), scale, true, nullptr, &font);
     }
     painter.end();
 }

@@ -20,10 +20,27 @@ QFont deviceFont(const QFont &f, double scale, const QPaintDevice *device)
     return out;
 }
 
+// The device font for 'f', made anew only when the font, the scale or the
+// device differs from the last one's.
+QFont deviceFont(const QFont &f, double scale, const QPaintDevice *device,
+                 TRMRenderer::DeviceFont *last)
+{
+    if (!last)
+        return deviceFont(f, scale, device);
+    if (last->device != device || last->scale != scale || !(last->from == f)) {
+        last->from = f;
+        last->scale = scale;
+        last->device = device;
+        last->font = deviceFont(f, scale, device);
+    }
+    return last->font;
+}
+
 } // namespace
 
 void TRMRenderer::drawPage(QPainter &painter, const TRMPreparedReport &report, int page,
-                           const QPointF &origin, double scale, bool printing, Pictures *scaled)
+                           const QPointF &origin, double scale, bool printing, Pictures *scaled,
+                           DeviceFont *fonts)
 {
     const TRMPreparedReport::Page &pg = report.pages.at(page);
     painter.save();
@@ -57,7 +74,7 @@ void TRMRenderer::drawPage(QPainter &painter, const TRMPreparedReport &report, i
             const QString text = report.textOf(page, band, piece);
             if (!text.isEmpty()) {
                 if (!lastFont || !(*lastFont == piece.font)) {
-                    painter.setFont(deviceFont(piece.font, scale, painter.device()));
+                    painter.setFont(deviceFont(piece.font, scale, painter.device(), fonts));
                     lastFont = &piece.font;
                 }
                 if (!penSet || lastColor != piece.color) {

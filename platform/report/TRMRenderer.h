@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QPointF>
 
 class QPainter;
+class QPaintDevice;
 class TRMPreparedReport;
 
 // Draws one prepared page on any painter: the preview, a printer in
@@ -20,7 +22,18 @@ public:
     // changes the zoom or the report.
     using Pictures = QHash<int, QImage>;
 
+    // The device font last made from a box's font: an output of thousands
+    // of pages in one font makes it once, not once a page, and every page
+    // draws with the same font object.
+    struct DeviceFont
+    {
+        QFont from;
+        double scale = 0;
+        const QPaintDevice *device = nullptr;
+        QFont font;
+    };
+
     static void drawPage(QPainter &painter, const TRMPreparedReport &report, int page,
                          const QPointF &origin, double scale, bool printing,
-                         Pictures *scaled = nullptr);
+                         Pictures *scaled = nullptr, DeviceFont *fonts = nullptr);
 };

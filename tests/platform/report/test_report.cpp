@@ -497,22 +497,35 @@ private slots:
 
     void fontSizeInPointsIsTheSizeOnPaper()
     {
-        // A 20-point line of ideographs, each a full em wide: 20 points each.
+        // Lines of ideographs, each a full em wide: as many points each as
+        // the box's font has. Boxes of 20 and 10 points take turns on three
+        // pages, so every page and every box prints in its own size.
         TempWorkDir dir;
         TRMReport report;
-        TRMReportPage *page = report.Pages.AddReportPage();
-        page->ChangePaper(256, 1000, 500, 0, rmpoPortrait);
-        auto *m = new TRMMemoView(page);
-        m->SetspBounds(10, 10, 300, 60);
-        m->Font = QFont(QStringLiteral("WenQuanYi Micro Hei"));
-        m->Font.setPointSize(20);
-        m->Memo << QStringLiteral("中国中国中国");
+        const int sizes[3][2] = {{20, 10}, {10, 20}, {20, 20}};
+        for (const auto &pageSizes : sizes) {
+            TRMReportPage *page = report.Pages.AddReportPage();
+            page->ChangePaper(256, 1000, 500, 0, rmpoPortrait);
+            for (int k = 0; k < 2; ++k) {
+                auto *m = new TRMMemoView(page);
+                m->SetspBounds(10, 10 + k * 80, 300, 60);
+                m->Font = QFont(QStringLiteral("WenQuanYi Micro Hei"));
+                m->Font.setPointSize(pageSizes[k]);
+                m->Memo << QStringLiteral("中国中国中国");
+            }
+        }
         const QString file = dir.file(QStringLiteral("font.pdf"));
         TRMOutput::exportPdf(*report.PrepareReport(), file);
         const QList<Word> words = pdfWords(file);
-        QCOMPARE(words.size(), 1);
-        QVERIFY2(qAbs(words[0].mm.width() - 6 * 20 * kMmPerPt) < 0.3,
-                 qPrintable(QString::number(words[0].mm.width())));
+        QCOMPARE(words.size(), 6);
+        for (const Word &w : words) {
+            const int size = sizes[w.page][w.mm.top() < 20 ? 0 : 1];
+            QVERIFY2(qAbs(w.mm.width() - 6 * size * kMmPerPt) < 0.3,
+                     qPrintable(QStringLiteral("page %1 at %2 mm: %3 mm wide")
+                                    .arg(w.page)
+                                    .arg(w.mm.top())
+                                    .arg(w.mm.width())));
+        }
     }
 
     void pagesKeepTheRowsAsPrepared_data()
