@@ -1,6 +1,7 @@
-// The main window's spreadsheet exchange on large data: 10,000 sheet rows
-// imported into a print list of 100,000 rows, 10,000 address rows into an
-// address book of 50,000 contacts, and the export of a 100,000-row list.
+// The main window's spreadsheet exchange on large data: --sheet=N sheet rows
+// (10,000 unless given) imported into a print list of --list=N rows
+// (100,000), as many address rows into an address book of --contacts=N
+// contacts (50,000), and the export of the list.
 // Each iteration also does the same work the plainest way (the floor: the
 // sheet read through the same reader, then raw prepared inserts in one
 // transaction; for the export a raw select written straight through
@@ -9,6 +10,7 @@
 // memory (the process's high-water mark, reset before the export).
 // Run under QT_QPA_PLATFORM=offscreen, e.g.
 //   build/bench/bench_sheet --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   build/bench/bench_sheet --list=300000 --benchmark_filter=BM_Export
 #include "core/Schema.h"
 #include "start/Tlogin.h"
 #include "views/TreeFillThrd.h"
@@ -40,9 +42,9 @@
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
-static const int kListRows = 100000;
-static const int kContacts = 50000;
-static const int kSheetRows = 10000;
+static int kListRows = 100000;
+static int kContacts = 50000;
+static int kSheetRows = 10000;
 
 static QStringList columns()
 {
@@ -188,9 +190,13 @@ struct World {
     void clearExports() { QDir(dir.filePath("exports")).removeRecursively(); }
 };
 
+// Made once and kept to the end: the windows it creates outlive every
+// benchmark; its folder goes when the run ends.
+static World *g_world = nullptr;
+
 static World &world()
 {
-    static World *w = new World;
+    static World *w = g_world = new World;
     return *w;
 }
 
@@ -380,10 +386,22 @@ int main(int argc, char **argv)
 {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        const auto take = [&](const char *name, int &size) {
+            if (arg.startsWith(name))
+                size = arg.mid(int(qstrlen(name))).toInt();
+        };
+        take("--list=", kListRows);
+        take("--contacts=", kContacts);
+        take("--sheet=", kSheetRows);
+    }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_world)
+        QDir(g_world->dir.path()).removeRecursively();
     return 0;
 }
 
