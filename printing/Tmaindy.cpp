@@ -1267,6 +1267,8 @@ void Tmaindy::daorushujuExecute()
         });
     } catch (const std::bad_alloc &) {
         throw;   // the error handler says that memory ran out
+    } catch (const ETransactionLost &) {
+        throw;   // nor is it the file's fault: nothing of the import was kept
     } catch (...) {
         showImportError();
         return;
@@ -1319,6 +1321,8 @@ void Tmaindy::daorudizhiExecute()
         // 3. All rows stored.
     } catch (const std::bad_alloc &) {
         throw;   // the error handler says that memory ran out
+    } catch (const ETransactionLost &) {
+        throw;   // nor is it the file's fault: nothing of the import was kept
     } catch (...) {
         showImportError();
         return;

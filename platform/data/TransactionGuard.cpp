@@ -117,7 +117,7 @@ void TransactionGuard::throwGone() const
     QString message = QStringLiteral("数据库撤销了整个操作，这次操作的数据都没有保存。");
     if (!m_cause.isEmpty())
         message += QStringLiteral("原因：") + m_cause;
-    throw EDatabaseError(message);
+    throw ETransactionLost(message);
 }
 
 void TransactionGuard::beginRow()

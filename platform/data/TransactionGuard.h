@@ -1,9 +1,20 @@
 #pragma once
 
+#include "platform/data/EDatabaseError.h"
+
 #include <QString>
 #include <mutex>
 
 class TFDConnection;
+
+// The error of a change the database took back whole by itself: its
+// message tells that nothing of the change was kept, and a caller that
+// would put its own words on a failure lets this one through.
+class ETransactionLost : public EDatabaseError
+{
+public:
+    using EDatabaseError::EDatabaseError;
+};
 
 // What the user sees as one change is one transaction, and this guard is
 // the one way to make it. It holds the connection's lock for its whole life

@@ -387,6 +387,39 @@ private slots:
         QCOMPARE(run.boxes().mid(1), QStringList{QStringLiteral("box:提示信息:") + kImportError});
     }
 
+    // A row after which the database takes back the whole transaction by
+    // itself (as on a full disk): the import says that nothing was kept,
+    // not that the file is at fault, and nothing was.
+    void importTakenBackWhole_data()
+    {
+        QTest::addColumn<bool>("addresses");
+        QTest::newRow("list rows") << false;
+        QTest::newRow("addresses") << true;
+    }
+    void importTakenBackWhole()
+    {
+        QFETCH(bool, addresses);
+        Run run;
+        makeList(1, {QStringLiteral("收件人姓名"), QStringLiteral("收件人手机"), QStringLiteral("收件人地址"),
+                     QStringLiteral("寄件人姓名")});
+        QVERIFY(run.select(1));
+        const QString count = addresses ? QStringLiteral("select count(*) from kehu") : QStringLiteral("select count(*) from a1");
+        const int before = scalar(count).toInt();
+        conn().ExecSQL(addresses ? QStringLiteral("CREATE TRIGGER lost AFTER INSERT ON kehuaddress WHEN "
+                                                  "(select count(*) from kehuaddress) > 3 "
+                                                  "BEGIN SELECT RAISE(ROLLBACK, '磁盘已满'); END")
+                                 : QStringLiteral("CREATE TRIGGER lost AFTER INSERT ON a1 WHEN NEW.Id > 1 "
+                                                  "BEGIN SELECT RAISE(ROLLBACK, '磁盘已满'); END"));
+        run.dialogs.clear();
+        run.dialogs.answerFile(data(addresses ? QStringLiteral("address.xlsx") : QStringLiteral("list.xlsx")));
+        (addresses ? maindy->daorudizhi : maindy->daorushuju)->trigger();
+        const QStringList boxes = run.dialogs.messages();
+        QVERIFY2(boxes.join(QLatin1Char('|')).contains(QStringLiteral("这次操作的数据都没有保存")), qPrintable(boxes.join('|')));
+        QVERIFY2(!boxes.join(QLatin1Char('|')).contains(kImportError), qPrintable(boxes.join('|')));
+        QCOMPARE(scalar(count).toInt(), before);
+        QVERIFY(!conn().InTransaction());
+    }
+
     // Workbooks made to exhaust the reader: each ends, within 300 MB more
     // memory and 5 s of processor time, with the import's error or its
     // rows imported, and the rows before a refused one stay.
