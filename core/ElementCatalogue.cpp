@@ -1,5 +1,6 @@
 #include "core/ElementCatalogue.h"
 
+#include "core/ScratchQuery.h"
 #include "platform/data/TFDCommand.h"
 #include "platform/data/TFDQuery.h"
 #include "platform/data/TField.h"
@@ -36,16 +37,9 @@ bool ElementCatalogue::add(const QString &caption, Kind kind, bool ticked)
     // The test and the insert in one transaction: no other writer can add
     // the same caption in between.
     TransactionGuard tx(m_scratch.Connection());
-    TFDQuery &q = m_scratch;
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.setText(QStringLiteral("SELECT * FROM  mocan where biaoti=:1"));
-    q.ParamByName(QStringLiteral("1")).setAsString(caption);
-    q.Open();
-    const bool taken = !q.IsEmpty();
-    q.Close();
-    if (taken)
+    if (ScratchQuery::finds(m_scratch, QStringLiteral("SELECT * FROM  mocan where biaoti=:1"), {caption}))
         return false;
+    TFDQuery &q = m_scratch;
     q.SQL.Clear();
     q.SQL.setText(QStringLiteral("insert into mocan ( biaoti,zhuangtai,leixin,moren) values(:1, :2,:3,:4)"));
     q.ParamByName(QStringLiteral("1")).setAsString(caption);

@@ -1,5 +1,6 @@
 #include "core/PrintList.h"
 
+#include "core/ScratchQuery.h"
 #include "platform/data/EDatabaseError.h"
 #include "platform/data/SqlStatement.h"
 #include "platform/data/TFDCommand.h"
@@ -68,15 +69,8 @@ const QStringList &PrintList::standardColumns()
 
 bool PrintList::exists()
 {
-    TFDQuery &q = m_scratch;
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.setText(QStringLiteral("SELECT  name  FROM sqlite_master where type = 'table' and name = :1 "));
-    q.ParamByName(QStringLiteral("1")).setAsString(m_name);
-    q.Open();
-    const bool found = !q.IsEmpty();
-    q.Close();
-    return found;
+    return ScratchQuery::finds(
+        m_scratch, QStringLiteral("SELECT  name  FROM sqlite_master where type = 'table' and name = :1 "), {m_name});
 }
 
 void PrintList::create()
@@ -245,15 +239,8 @@ const QString &PrintList::appendSql(const Row &values)
 bool PrintList::update(qlonglong id, const Row &values)
 {
     TransactionGuard tx(m_command.Connection());
-    TFDQuery &q = m_scratch;
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.Add(QStringLiteral("select Id from ") + m_name + QStringLiteral(" where Id=:id "));
-    q.ParamByName(QStringLiteral("id")).setAsInteger(id);
-    q.Open();
-    const bool found = !q.IsEmpty();
-    q.Close();
-    if (!found)
+    if (!ScratchQuery::finds(m_scratch, QStringLiteral("select Id from ") + m_name + QStringLiteral(" where Id=:id "),
+                             {id}))
         return false;
     if (!values.isEmpty()) {
         QStringList assignments;

@@ -1,6 +1,7 @@
 #include "core/TemplateStore.h"
 
 #include "core/PrintList.h"
+#include "core/ScratchQuery.h"
 #include "core/TreeTable.h"
 #include "platform/data/TFDCommand.h"
 #include "platform/data/TFDConnection.h"
@@ -155,16 +156,8 @@ bool TemplateStore::exists(TFDQuery &scratch, int templateId)
 
 bool TemplateStore::isPlaced(int templateId, int element)
 {
-    TFDQuery &q = m_scratch;
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.setText(QStringLiteral("select * from kuaidican where mocanid =:1 and KID =:2 "));
-    q.ParamByName(QStringLiteral("1")).setAsInteger(element);
-    q.ParamByName(QStringLiteral("2")).setAsInteger(templateId);
-    q.Open();
-    const bool placed = !q.IsEmpty();
-    q.Close();
-    return placed;
+    return ScratchQuery::finds(m_scratch, QStringLiteral("select * from kuaidican where mocanid =:1 and KID =:2 "),
+                               {element, templateId});
 }
 
 void TemplateStore::place(PrintList &list, const TemplateElement &e, bool builtIn)
