@@ -6,8 +6,10 @@
 // the plainest way on the same connection:
 //   list tab  the template's elements read and the entry panel's controls
 //             made for them (a number, a caption and an edit each) in a
-//             plain panel, the list read into a query and a bound grid of
-//             the list grid's size drawn;
+//             plain shown panel, the list read into a query and a shown
+//             bound grid of the list grid's size and row height drawn, its
+//             scroll bars with it (the same rows and bars the list's grid
+//             draws);
 //   search    the same search as one plain statement;
 //   save      the fourteen values inserted by one plain statement into a
 //             copy of the list of the same size, that copy opened again in
@@ -34,6 +36,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -162,11 +165,16 @@ static void BM_ListTabFirstScreen(benchmark::State &state)
     QTableView view;
     TDBGridLink link(&view, &raw);
     // The floor's grid as large as the list's grid is when its tab shows
-    // (before the tab was first shown the grid has no size of its own yet).
+    // (before the tab was first shown the grid has no size of its own yet),
+    // with rows as tall, so that it draws as many; and shown, as the list's
+    // grid is: a grid never shown lays out no scroll bars and draws none.
     maindy->setActiveTab(maindy->TabSheet1);
     clickTab(maindy->ts1);
     QCoreApplication::processEvents();
+    view.verticalHeader()->setDefaultSectionSize(maindy->dbgrdh1->verticalHeader()->defaultSectionSize());
     view.resize(maindy->dbgrdh1->size());
+    view.show();
+    QCoreApplication::processEvents();
     if (view.width() < 600 || view.height() < 200)
         state.SkipWithError("the list's grid has no size");
     state.counters["grid_px"] = double(view.width()) * view.height();
