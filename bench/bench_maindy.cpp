@@ -40,6 +40,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -49,6 +50,7 @@
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <tuple>
 #include <vector>
 
 static int kRows = 100000;
@@ -152,6 +154,13 @@ static void buildPanel(QWidget &panel, TFDQuery &elements)
     }
 }
 
+// What a grid draws: its last row in sight and which scroll bars it shows.
+static std::tuple<int, bool, bool> drawnPart(const QTableView &grid)
+{
+    return {grid.rowAt(grid.viewport()->height() - 1), grid.verticalScrollBar()->isVisible(),
+            grid.horizontalScrollBar()->isVisible()};
+}
+
 // Floor: the entry panel built, the list read into a query and a grid
 // bound to it drawn.
 static void BM_ListTabFirstScreen(benchmark::State &state)
@@ -196,6 +205,8 @@ static void BM_ListTabFirstScreen(benchmark::State &state)
         [] {
             maindy->setActiveTab(maindy->TabSheet1);
         });
+    if (drawnPart(view) != drawnPart(*maindy->dbgrdh1))
+        state.SkipWithError("the floor's grid draws other rows or scroll bars than the list's grid");
     // Counted outside the timing: a count reads every row of the list.
     if (!shuju->FDQuery8->Active() || shuju->FDQuery8->RecordCount() != kRows)
         state.SkipWithError("the list is not shown");
