@@ -10,10 +10,11 @@
 //             bound grid of the list grid's size and row height drawn, its
 //             scroll bars with it (the same rows and bars the list's grid
 //             draws);
-//   search    the same search as one plain statement;
+//   search    the same search as one plain statement, its rows read into
+//             a query and drawn in a grid like the list tab's floor's;
 //   save      the fourteen values inserted by one plain statement into a
 //             copy of the list of the same size, that copy opened again in
-//             a bound grid of the list grid's size and drawn.
+//             a grid like the list tab's floor's and drawn.
 // The figures are the medians of the command, of its floor, and of their
 // ratio. Run under QT_QPA_PLATFORM=offscreen:
 //   build/bench/bench_maindy --benchmark_counters_tabular=true [--rows=300000]
@@ -161,6 +162,28 @@ static std::tuple<int, bool, bool> drawnPart(const QTableView &grid)
             grid.horizontalScrollBar()->isVisible()};
 }
 
+// A floor's grid drawn as the list's grid is: as large (once the list's tab
+// was shown, before that the grid has no size of its own), with rows as
+// tall, so that it draws as many, and shown, since a grid never shown lays
+// out no scroll bars and draws none.
+static void likeTheListGrid(QTableView &view)
+{
+    maindy->setActiveTab(maindy->TabSheet1);
+    clickTab(maindy->ts1);
+    QCoreApplication::processEvents();
+    view.verticalHeader()->setDefaultSectionSize(maindy->dbgrdh1->verticalHeader()->defaultSectionSize());
+    view.resize(maindy->dbgrdh1->size());
+    view.show();
+    QCoreApplication::processEvents();
+}
+
+// After the timing: the floor's grid drew the same rows and scroll bars.
+static void checkDrawnAlike(benchmark::State &state, const QTableView &view)
+{
+    if (drawnPart(view) != drawnPart(*maindy->dbgrdh1))
+        state.SkipWithError("the floor's grid draws other rows or scroll bars than the list's grid");
+}
+
 // Floor: the entry panel built, the list read into a query and a grid
 // bound to it drawn.
 static void BM_ListTabFirstScreen(benchmark::State &state)
@@ -173,17 +196,7 @@ static void BM_ListTabFirstScreen(benchmark::State &state)
     panel.show();
     QTableView view;
     TDBGridLink link(&view, &raw);
-    // The floor's grid as large as the list's grid is when its tab shows
-    // (before the tab was first shown the grid has no size of its own yet),
-    // with rows as tall, so that it draws as many; and shown, as the list's
-    // grid is: a grid never shown lays out no scroll bars and draws none.
-    maindy->setActiveTab(maindy->TabSheet1);
-    clickTab(maindy->ts1);
-    QCoreApplication::processEvents();
-    view.verticalHeader()->setDefaultSectionSize(maindy->dbgrdh1->verticalHeader()->defaultSectionSize());
-    view.resize(maindy->dbgrdh1->size());
-    view.show();
-    QCoreApplication::processEvents();
+    likeTheListGrid(view);
     if (view.width() < 600 || view.height() < 200)
         state.SkipWithError("the list's grid has no size");
     state.counters["grid_px"] = double(view.width()) * view.height();
@@ -205,8 +218,7 @@ static void BM_ListTabFirstScreen(benchmark::State &state)
         [] {
             maindy->setActiveTab(maindy->TabSheet1);
         });
-    if (drawnPart(view) != drawnPart(*maindy->dbgrdh1))
-        state.SkipWithError("the floor's grid draws other rows or scroll bars than the list's grid");
+    checkDrawnAlike(state, view);
     // Counted outside the timing: a count reads every row of the list.
     if (!shuju->FDQuery8->Active() || shuju->FDQuery8->RecordCount() != kRows)
         state.SkipWithError("the list is not shown");
@@ -214,11 +226,14 @@ static void BM_ListTabFirstScreen(benchmark::State &state)
 }
 BENCHMARK(BM_ListTabFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
-// Floor: the same search as one plain statement.
+// Floor: the same search as one plain statement, the rows found drawn.
 static void BM_Search(benchmark::State &state)
 {
     TFDQuery raw;
     raw.setConnection(&conn());
+    QTableView view;
+    TDBGridLink link(&view, &raw);
+    likeTheListGrid(view);
     maindy->edt1->setText(QStringLiteral("示例路9999"));
     timeAgainstFloor(
         state,
@@ -227,6 +242,9 @@ static void BM_Search(benchmark::State &state)
             raw.Open(QStringLiteral("select * from a%1 where 收件人姓名 like '%示例路9999%' or 收件人地址 like "
                                     "'%示例路9999%'")
                          .arg(kTemplate));
+            for (int c = 0; c < raw.FieldCount(); ++c)
+                link.model()->setColumnWidth(c, 60);
+            benchmark::DoNotOptimize(view.grab());
         },
         [&] {
             maindy->btn1Click();
@@ -234,6 +252,8 @@ static void BM_Search(benchmark::State &state)
             if (shuju->FDQuery8->RecordCount() != 11)
                 state.SkipWithError("wrong rows found");
         });
+    checkDrawnAlike(state, view);
+    raw.Close();
 }
 BENCHMARK(BM_Search)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
@@ -248,8 +268,6 @@ static void BM_Save(benchmark::State &state, ScriptedDialogs *dialogs)
         create += QStringLiteral(", [%1] string(100)").arg(QString::fromUtf8(c));
     conn().ExecSQL(create + QStringLiteral(")"));
     conn().ExecSQL(QStringLiteral("insert into floorlist select * from a%1").arg(kTemplate));
-    maindy->setActiveTab(maindy->TabSheet1);
-    clickTab(maindy->ts1);
     for (int i = 0; i < maindy->edit1m.size(); ++i)
         maindy->edit1m[i]->setText(QStringLiteral("值%1").arg(i));
     QString insert = QStringLiteral("insert into floorlist values(null");
@@ -263,8 +281,7 @@ static void BM_Save(benchmark::State &state, ScriptedDialogs *dialogs)
     list.setConnection(&conn());
     QTableView view;
     TDBGridLink link(&view, &list);
-    view.resize(maindy->dbgrdh1->size());
-    view.show();
+    likeTheListGrid(view);
     timeAgainstFloor(
         state,
         [&] {
@@ -282,6 +299,7 @@ static void BM_Save(benchmark::State &state, ScriptedDialogs *dialogs)
             if (dialogs->messages() != QStringList{QStringLiteral("保存成功 ")})
                 state.SkipWithError("not saved");
         });
+    checkDrawnAlike(state, view);
     list.Close();
     conn().ExecSQL(QStringLiteral("drop table floorlist"));
 }
