@@ -6,7 +6,8 @@
 // work done the plainest way on the same connection (raw prepared
 // statements, plain views):
 //   name lists  the contacts read, their names parted by kind into two
-//               plain lists of the same size, both drawn;
+//               plain lists, and a plain tab widget of the same size turned
+//               to the first list's page and drawn;
 //   pick        the picked rows inserted by one prepared statement in one
 //               transaction, then the list read into a query and a bound
 //               grid of the list grid's size drawn;
@@ -37,6 +38,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
@@ -201,20 +203,53 @@ struct ListShown {
     }
 };
 
-// Entering "收件人": both name lists filled. Floor: the contacts read, the
-// names parted by kind into two plain lists of the lists' sizes, drawn.
+// The window's tabs the plain way: a plain tab widget of the same size with
+// the same captions, whose "收件人" and "发件人" pages each hold a plain
+// list of the name lists' width beside an empty plain table, laid out as
+// the window lays out its own; the other pages are empty.
+struct PlainNameTabs {
+    QTabWidget tabs;
+    QStringListModel left, right;
+    int firstPage = -1, leftPage = -1;
+    PlainNameTabs()
+    {
+        QTabWidget *ours = maindy->PageControl1;
+        firstPage = ours->indexOf(maindy->TabSheet1);
+        leftPage = ours->indexOf(maindy->TabSheet2);
+        for (int i = 0; i < ours->count(); ++i) {
+            auto *page = new QWidget;
+            tabs.addTab(page, ours->tabText(i));
+            QStringListModel *names = i == leftPage                            ? &left
+                                      : ours->widget(i) == maindy->TabSheet3 ? &right
+                                                                             : nullptr;
+            if (!names)
+                continue;
+            auto *list = new QListView(page);
+            list->setModel(names);
+            list->setUniformItemSizes(true);   // one height a line, as ours
+            list->setFixedWidth(maindy->CheckListBox1->width());
+            auto *row = new QHBoxLayout(page);
+            row->setContentsMargins(2, 2, 2, 2);
+            row->addWidget(list);
+            row->addWidget(new QTableView(page), 1);
+        }
+        tabs.resize(ours->size());
+        tabs.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+// Entering "收件人" from "快递单模板": both name lists filled, the page
+// drawn. Floor: the contacts read, the names parted by kind into two plain
+// lists, and a plain tab widget of the window's tabs' size turned from its
+// first page to the page of the first list, its events processed as ours
+// are. A change of page has any tab widget lay itself out anew and draw
+// itself whole, so both draw the same: the tab bar, the page frame, the
+// first list and the empty table beside it; the second list, like ours,
+// waits unseen on its own page.
 static void BM_EnterRecipients(benchmark::State &state)
 {
-    QStringListModel left, right;
-    QListView leftView, rightView;
-    leftView.setModel(&left);
-    rightView.setModel(&right);
-    leftView.setUniformItemSizes(true);   // one height a line, as ours
-    rightView.setUniformItemSizes(true);
-    leftView.resize(maindy->CheckListBox1->size());
-    rightView.resize(maindy->CheckListBox2->size());
-    leftView.show();
-    rightView.show();
+    PlainNameTabs plain;
     auto floor = [&] {
         QStringList recipients, others;
         {
@@ -230,13 +265,14 @@ static void BM_EnterRecipients(benchmark::State &state)
             }
             sqlite3_finalize(st);
         }
-        left.setStringList(recipients);
-        right.setStringList(others);
-        benchmark::DoNotOptimize(leftView.grab());
-        benchmark::DoNotOptimize(rightView.grab());
+        plain.left.setStringList(recipients);
+        plain.right.setStringList(others);
+        plain.tabs.setCurrentIndex(plain.leftPage);
+        QCoreApplication::processEvents();
     };
     timeAgainstFloor(
-        state, nullptr, floor, [] { maindy->setActiveTab(maindy->TabSheet1); },
+        state, [&plain] { plain.tabs.setCurrentIndex(plain.firstPage); }, floor,
+        [] { maindy->setActiveTab(maindy->TabSheet1); },
         [] { maindy->PageControl1->setCurrentWidget(maindy->TabSheet2); });
     if (maindy->CheckListBox1->count() + maindy->CheckListBox2->count() != kContacts)
         state.SkipWithError("name lists incomplete");

@@ -185,12 +185,15 @@ void AddressBook::names(QStringList &recipients, QStringList &others)
     while (st->step()) {
         // A recipient is a contact whose kind is the number 0; a kind
         // stored as text, or none, is not.
-        const SqlStatement::StorageClass ty = st->storageClass(2);
-        const bool recipient = (ty == SqlStatement::Integer || ty == SqlStatement::Real) && st->real(2) == 0;
-        // Tens of thousands of names: a text is read as it is, without a
-        // QVariant; any other value as a field shows it.
+        const SqlStatement::Value kind = st->column(2);
+        const SqlStatement::StorageClass ty = kind.storageClass();
+        const bool recipient = (ty == SqlStatement::Integer || ty == SqlStatement::Real) && kind.real() == 0;
+        // Tens of thousands of names: each value is looked up once, and a
+        // text is read as it is, without a QVariant; any other value as a
+        // field shows it.
+        const SqlStatement::Value name = st->column(1);
         (recipient ? recipients : others)
-            << (st->storageClass(1) == SqlStatement::Text ? st->text(1) : TField::textOf(st->value(1)));
+            << (name.storageClass() == SqlStatement::Text ? name.text() : TField::textOf(st->value(1)));
     }
 }
 

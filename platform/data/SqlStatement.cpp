@@ -160,20 +160,25 @@ QString SqlStatement::columnOrigin(int column) const
     return t ? QString::fromUtf8(t) : QString();
 }
 
+static SqlStatement::StorageClass storageOf(int type)
+{
+    switch (type) {
+    case SQLITE_INTEGER:
+        return SqlStatement::Integer;
+    case SQLITE_FLOAT:
+        return SqlStatement::Real;
+    case SQLITE_TEXT:
+        return SqlStatement::Text;
+    case SQLITE_BLOB:
+        return SqlStatement::Blob;
+    default:
+        return SqlStatement::Null;
+    }
+}
+
 SqlStatement::StorageClass SqlStatement::storageClass(int column) const
 {
-    switch (sqlite3_column_type(m_stmt, column)) {
-    case SQLITE_INTEGER:
-        return Integer;
-    case SQLITE_FLOAT:
-        return Real;
-    case SQLITE_TEXT:
-        return Text;
-    case SQLITE_BLOB:
-        return Blob;
-    default:
-        return Null;
-    }
+    return storageOf(sqlite3_column_type(m_stmt, column));
 }
 
 QString SqlStatement::text(int column) const
@@ -185,6 +190,32 @@ QString SqlStatement::text(int column) const
 double SqlStatement::real(int column) const
 {
     return sqlite3_column_double(m_stmt, column);
+}
+
+SqlStatement::Value SqlStatement::column(int column) const
+{
+    return Value(sqlite3_column_value(m_stmt, column));
+}
+
+static sqlite3_value *engineValue(void *value)
+{
+    return static_cast<sqlite3_value *>(value);
+}
+
+SqlStatement::StorageClass SqlStatement::Value::storageClass() const
+{
+    return storageOf(sqlite3_value_type(engineValue(m_value)));
+}
+
+QString SqlStatement::Value::text() const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(engineValue(m_value)));
+    return QString::fromUtf8(p, sqlite3_value_bytes(engineValue(m_value)));
+}
+
+double SqlStatement::Value::real() const
+{
+    return sqlite3_value_double(engineValue(m_value));
 }
 
 QVariant SqlStatement::value(int column) const

@@ -45,6 +45,25 @@ public:
     StorageClass storageClass(int column) const;
     QString text(int column) const;
     double real(int column) const;
+
+    // A value of the current row, looked up once and then read as often as
+    // needed (its storage class, then its text or number) without a look-up
+    // under the engine's lock each time: the caller's hold on the
+    // connection's lock guards it. Valid until the statement steps on.
+    class Value
+    {
+    public:
+        StorageClass storageClass() const;
+        QString text() const;
+        double real() const;
+
+    private:
+        friend class SqlStatement;
+        explicit Value(void *value) : m_value(value) {}
+        void *m_value;   // the engine's value, whose type its header names
+    };
+    Value column(int column) const;
+
     sqlite3_stmt *raw() const { return m_stmt; }
 
 private:

@@ -93,6 +93,12 @@ QStringList TCheckListBox::items() const
 void TCheckListBox::setItems(const QStringList &texts)
 {
     lines(m_lines)->reset(texts);
+    // A view lays its lines out only at the next turn of the event loop, so
+    // a shown list would be drawn once empty and then again with its lines;
+    // laid out now, the next paint draws them. A hidden list is laid out
+    // when it is shown.
+    if (isVisible())
+        executeDelayedItemsLayout();
 }
 
 int TCheckListBox::currentRow() const

@@ -19,6 +19,7 @@ public:
     QString itemText(int row) const;
     QStringList items() const;
     // Replaces every line; the boxes are unticked and no line is current.
+    // A shown list draws the new lines at its next paint.
     void setItems(const QStringList &texts);
     void clear() { setItems({}); }
 

@@ -54,6 +54,35 @@ class TestAddressBook : public QObject
     }
 
 private slots:
+    // The names parted by kind, each list in the table's order: a
+    // recipient is a contact whose kind is the number 0 (also when written
+    // as the text "0", which the column stores as a number); any other kind,
+    // a fraction, a text or none, makes the contact a sender. A name stored
+    // as none shows empty, one stored as bytes shows their text.
+    void namesByKind()
+    {
+        StoreDb db;
+        db.exec(QStringLiteral("delete from kehu"));
+        const QList<QVariantList> rows = {
+            {0, QStringLiteral("甲")},
+            {1, QStringLiteral("乙")},
+            {QStringLiteral("0"), QStringLiteral("丙")},
+            {QVariant(), QStringLiteral("丁")},
+            {0, QVariant()},
+            {0.5, QStringLiteral("戊")},
+            {QStringLiteral("零"), QStringLiteral("己")},
+            {0, QByteArray("\xE5\xBA\x9A")},   // 庚
+            {2, QByteArray("\xE8\xBE\x9B")},   // 辛
+        };
+        for (const QVariantList &r : rows)
+            db.exec(QStringLiteral("insert into kehu (ty, Name) values (?, ?)"), r);
+
+        QStringList recipients{QStringLiteral("stale")}, others{QStringLiteral("stale")};
+        AddressBook(&db.conn).names(recipients, others);
+        QCOMPARE(recipients, (QStringList{"甲", "丙", "", "庚"}));
+        QCOMPARE(others, (QStringList{"乙", "丁", "戊", "己", "辛"}));
+    }
+
     // A save writes the contact and its address: the contact by the given
     // id, else the first of the name, else a new one; the address by the
     // given id, else the contact's first, else a new one.

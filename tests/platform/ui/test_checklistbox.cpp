@@ -68,6 +68,42 @@ private slots:
         QCOMPARE(list.currentText(), QString());
         QCOMPARE(list.checkState(0), Qt::Unchecked);
     }
+
+    // A shown list filled anew draws its new lines at the very next paint,
+    // not one turn of the event loop later (an empty list drawn between);
+    // a hidden list filled anew draws its lines once it is shown.
+    void refillDrawnAtNextPaint()
+    {
+        QWidget window;
+        window.resize(200, 300);
+        TCheckListBox list(&window);
+        list.resize(160, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList names;
+        for (int i = 0; i < 200; ++i)
+            names << QStringLiteral("联系人%1").arg(i);
+
+        // What the next paint draws, taken before the event loop turns
+        // again, when it is what the list draws once all pending work ran.
+        auto drawnNext = [&list] {
+            const QImage next = list.viewport()->grab().toImage();
+            QTest::qWait(20);
+            return next == list.viewport()->grab().toImage() ? next : QImage();
+        };
+        const QImage empty = drawnNext();
+        list.setItems(names.mid(0, 100));
+        const QImage first = drawnNext();
+        QVERIFY(!first.isNull() && first != empty);
+        list.setItems(names.mid(100));
+        const QImage second = drawnNext();
+        QVERIFY(!second.isNull() && second != first);
+
+        list.hide();
+        list.setItems(names.mid(0, 100));
+        list.show();
+        QCOMPARE(drawnNext(), first);
+    }
 };
 
 QTEST_MAIN(TestCheckListBox)
