@@ -276,12 +276,13 @@ PrintList::Address PrintList::addressAt(TFDQuery &addresses, int firstField)
     return a;
 }
 
-PrintList::Address PrintList::addressAt(const TFDQuery &addresses, int row, int firstField)
+PrintList::AddressBytes PrintList::addressBytesAt(const TFDQuery &addresses, int row, int firstField)
 {
-    Address a;
+    AddressBytes a;
+    a.reserve(recipientColumns().size());
     for (int k = 0; k < recipientColumns().size(); ++k) {
-        const QString s = TField::textOf(addresses.value(row, firstField + k));
-        a << (s.isNull() ? QStringLiteral("") : s);
+        const QByteArray s = addresses.textBytes(row, firstField + k);
+        a << (s.isNull() ? QByteArray("") : s);
     }
     return a;
 }
@@ -302,13 +303,13 @@ void PrintList::appendRecipient(const Address &address)
     append(recipientRow(columns(), address));
 }
 
-void PrintList::appendRecipients(const QList<Address> &addresses)
+void PrintList::appendRecipients(const QList<AddressBytes> &addresses)
 {
     if (addresses.isEmpty())
         return;
     // The recipient columns the list has and the place in an address each
     // takes its value from, found once for the run; the insert is prepared
-    // once, and each row only binds its values and runs it.
+    // once, and each row only binds its bytes and runs it.
     const QStringList have = columns();
     m_scratch.Close();
     Row last = recipientRow(have, Address());
@@ -322,17 +323,17 @@ void PrintList::appendRecipients(const QList<Address> &addresses)
     TransactionGuard tx(conn, TransactionGuard::KeepRowsBefore);
     {
         const std::shared_ptr<SqlStatement> st = conn->statement(sql);
-        for (const Address &address : addresses)
+        for (const AddressBytes &address : addresses)
             tx.row(
                 [&] {
                     ResetOnExit reset(*st);
                     for (size_t i = 0; i < from.size(); ++i)
-                        st->bind(int(i) + 1, address.value(from[i]));
+                        st->bindText(int(i) + 1, address.value(from[i]));
                     st->run();
                 },
                 TransactionGuard::OneStatement);
         for (size_t i = 0; i < from.size(); ++i)
-            last[int(i)].value = addresses.last().value(from[i]);
+            last[int(i)].value = QString::fromUtf8(addresses.last().value(from[i]));
     }
     tx.commit();
     // The command is left with the last row's insert, as appending the rows

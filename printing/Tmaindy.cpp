@@ -871,10 +871,10 @@ void Tmaindy::xuanzhongExecute()
     if (!rows.isEmpty()) {
         // The picked rows are read where they stand: the grid's cursor stays.
         const TFDQuery *address = shuju->FDQuery6;
-        QList<PrintList::Address> addresses;
+        QList<PrintList::AddressBytes> addresses;
         addresses.reserve(rows.size());
         for (int row : rows)
-            addresses << PrintList::addressAt(*address, row, kFirstAddressField);
+            addresses << PrintList::addressBytesAt(*address, row, kFirstAddressField);
         selectedList(*TreeUtil).appendRecipients(addresses);
     }
     ShowMessage(QStringLiteral("请选择发件人地址"));

@@ -536,6 +536,16 @@ QVariant TFDQuery::value(int row, int column) const
     return m_rows.value(row, column);
 }
 
+QByteArray TFDQuery::textBytes(int row, int column) const
+{
+    if (row < 0 || column < 0 || column >= m_names.size() || !reader()->reachRow(row))
+        return QByteArray();
+    QByteArray utf8;
+    if (m_rows.textBytes(row, column, utf8))
+        return utf8;
+    return TField::textOf(m_rows.value(row, column)).toUtf8();
+}
+
 QVariant TFDQuery::currentValue(int column) const
 {
     checkColumn(column);
