@@ -868,15 +868,9 @@ void Tmaindy::Button3Click()
 void Tmaindy::xuanzhongExecute()
 {
     const QList<int> rows = DataSource3->SelectedRows();
-    if (!rows.isEmpty()) {
-        // The picked rows are read where they stand: the grid's cursor stays.
-        const TFDQuery *address = shuju->FDQuery6;
-        QList<PrintList::AddressBytes> addresses;
-        addresses.reserve(rows.size());
-        for (int row : rows)
-            addresses << PrintList::addressBytesAt(*address, row, kFirstAddressField);
-        selectedList(*TreeUtil).appendRecipients(addresses);
-    }
+    // The picked rows are read where they stand: the grid's cursor stays.
+    if (!rows.isEmpty())
+        selectedList(*TreeUtil).appendRecipients(*shuju->FDQuery6, rows, kFirstAddressField);
     ShowMessage(QStringLiteral("请选择发件人地址"));
     setActiveTab(ts1);
     shuaxiabiaoExecute();

@@ -536,14 +536,18 @@ QVariant TFDQuery::value(int row, int column) const
     return m_rows.value(row, column);
 }
 
-QByteArray TFDQuery::textBytes(int row, int column) const
+QByteArrayView TFDQuery::textBytes(int row, int column, QByteArray &scratch) const
 {
     if (row < 0 || column < 0 || column >= m_names.size() || !reader()->reachRow(row))
-        return QByteArray();
-    QByteArray utf8;
+        return QByteArrayView();
+    QByteArrayView utf8;
     if (m_rows.textBytes(row, column, utf8))
         return utf8;
-    return TField::textOf(m_rows.value(row, column)).toUtf8();
+    const QString text = TField::textOf(m_rows.value(row, column));
+    if (text.isNull())
+        return QByteArrayView();
+    scratch = text.toUtf8();
+    return scratch;
 }
 
 QVariant TFDQuery::currentValue(int column) const

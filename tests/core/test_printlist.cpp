@@ -24,13 +24,15 @@ class TestPrintList : public QObject
         return a;
     }
 
-    // The same address as the pick carries it.
-    static PrintList::AddressBytes bytes(const QString &tag)
+    // Addresses to pick from: rows of a table without column types (a
+    // number stays a number), the seven fields from its first column on.
+    static void addAddresses(StoreDb &db, const QStringList &tags)
     {
-        PrintList::AddressBytes a;
-        for (const QString &s : address(tag))
-            a << s.toUtf8();
-        return a;
+        db.exec(QStringLiteral("create table if not exists src (n, z, g, d, p, t, a)"));
+        for (const QString &tag : tags) {
+            const PrintList::Address a = address(tag);
+            db.exec(QStringLiteral("insert into src values (:1, :2, :3, :4, :5, :6, :7)"), {a.begin(), a.end()});
+        }
     }
 
     static const QStringList &all() { return PrintList::standardColumns(); }
@@ -239,17 +241,19 @@ private slots:
     {
         StoreDb db;
         db.makeList(3, all());
+        addAddresses(db, {"r1", "r2", "r3", "bad", "r4"});
+        TFDQuery q;
+        q.setConnection(&db.conn);
+        q.Open(QStringLiteral("select * from src"));
         PrintList list(3, db.scratch, db.command);
-        list.appendRecipients({bytes(QStringLiteral("r1")), bytes(QStringLiteral("r2"))});
+        list.appendRecipients(q, {1, 0}, 0);
         QCOMPARE(db.rows(QStringLiteral("select [收件人姓名] from a3")),
-                 (QList<QStringList>{{"r1-name"}, {"r2-name"}}));
+                 (QList<QStringList>{{"r2-name"}, {"r1-name"}}));
         db.exec(QStringLiteral("create trigger refuse before insert on a3 when new.[收件人姓名]='bad-name' "
                                "begin select raise(abort, 'refused'); end"));
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, list.appendRecipients({bytes(QStringLiteral("r3")),
-                                                                       bytes(QStringLiteral("bad")),
-                                                                       bytes(QStringLiteral("r4"))}));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, list.appendRecipients(q, {2, 3, 4}, 0));
         QCOMPARE(db.rows(QStringLiteral("select [收件人姓名] from a3")),
-                 (QList<QStringList>{{"r1-name"}, {"r2-name"}, {"r3-name"}}));
+                 (QList<QStringList>{{"r2-name"}, {"r1-name"}, {"r3-name"}}));
         QVERIFY(!db.conn.InTransaction());
     }
 
@@ -282,7 +286,7 @@ private slots:
         q.setConnection(&db.conn);
         q.Open(QStringLiteral("select * from src"));
         PrintList list(3, db.scratch, db.command);
-        list.appendRecipients({PrintList::addressBytesAt(q, 0, 0)});
+        list.appendRecipients(q, {0}, 0);
         QCOMPARE(db.rows(QStringLiteral("select hex(收件人姓名), typeof(收件人姓名), 收件人邮编, 收件人单位, 收件人地区, "
                                         "收件人手机, 收件人电话, 收件人地址 from a3")),
                  (QList<QStringList>{{hex, "text", "zip", "公司", "area", "mobile", "", "路"}}));
