@@ -9,9 +9,13 @@
 //               plain lists, and a plain tab widget of the same size turned
 //               to the first list's page and drawn;
 //   pick        the picked rows inserted by one prepared statement in one
-//               transaction, then the list read into a query and a bound
-//               grid of the list grid's size drawn;
-//   sender      the same update as one plain statement, then the list
+//               transaction, then the list tab drawn anew: the list read
+//               into a query, and a plain tab widget of the window's tabs'
+//               size drawn whole (tab bar, frame, and on the list page the
+//               same button bar, entry panel lines and a bound grid of the
+//               list grid's size), as the command ends showing that tab
+//               after the tab it started on;
+//   sender      the same update as one plain statement, then the list tab
 //               drawn the same way;
 //   clear       the same copy and delete as two plain statements in one
 //               transaction;
@@ -37,12 +41,16 @@
 #include "PairedTimes.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPixmap>
+#include <QPushButton>
 #include <QStringListModel>
 
 #include <QTabWidget>
@@ -178,20 +186,60 @@ static long rawScan(const QString &sql, const QStringList &texts = {}, int limit
     return n;
 }
 
-// The list shown anew the plain way, as the commands that end on the list
-// show it: the list read into a query and a bound grid of the list grid's
-// size drawn.
+// The list tab shown anew the plain way, as the commands that end on it
+// show it coming from another tab: the list read into a query, and a plain
+// tab widget with the window's tab captions, of the window's tabs' size,
+// drawn whole. Its list page holds plain copies of the button bar and of
+// the entry panel's lines where the window has them, and a bound grid
+// where the list grid is.
 struct ListShown {
     TFDQuery list;
-    QTableView view;
-    TDBGridLink link{&view, &list};
+    QTabWidget tabs;
+    QWidget *page = new QWidget;
+    QTableView *view = new QTableView(page);
+    TDBGridLink link{view, &list};
     ListShown()
     {
         list.setConnection(&conn());
-        // The list grid has its size once its tab was shown.
+        // The list page has its size once its tab was shown.
         maindy->setActiveTab(maindy->ts1);
         QCoreApplication::processEvents();
-        view.resize(maindy->dbgrdh1->size());
+        const QTabWidget *shown = maindy->PageControl1;
+        for (int i = 0; i < shown->count(); ++i)
+            tabs.addTab(shown->widget(i) == maindy->ts1 ? page : new QWidget, shown->tabText(i));
+        tabs.setCurrentWidget(page);
+        tabs.resize(shown->size());
+        copyLines(maindy->pnl3);
+        copyLines(maindy->pnl2);
+        view->verticalHeader()->setDefaultSectionSize(maindy->dbgrdh1->verticalHeader()->defaultSectionSize());
+        view->setGeometry(maindy->dbgrdh1->geometry());
+        // Laid out once by a show; drawn hidden, so that nothing of it is
+        // left for the events after the command.
+        tabs.show();
+        QCoreApplication::processEvents();
+        tabs.hide();
+    }
+    // A panel of the list page as plain widgets of the same kinds, texts
+    // and places.
+    void copyLines(const QWidget *from)
+    {
+        auto *panel = new QWidget(page);
+        panel->setGeometry(from->geometry());
+        for (QWidget *w : from->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!w->isVisibleTo(from))
+                continue;
+            QWidget *copy = nullptr;
+            if (auto *b = qobject_cast<QPushButton *>(w))
+                copy = new QPushButton(b->text(), panel);
+            else if (auto *c = qobject_cast<QCheckBox *>(w))
+                copy = new QCheckBox(c->text(), panel);
+            else if (auto *l = qobject_cast<QLabel *>(w))
+                copy = new QLabel(l->text(), panel);
+            else if (auto *e = qobject_cast<QLineEdit *>(w))
+                copy = new QLineEdit(e->text(), panel);
+            if (copy)
+                copy->setGeometry(w->geometry());
+        }
     }
     void draw()
     {
@@ -199,7 +247,7 @@ struct ListShown {
         list.Open(QStringLiteral("select * from a3"));
         for (int c = 0; c < list.FieldCount(); ++c)
             link.model()->setColumnWidth(c, 60);
-        benchmark::DoNotOptimize(view.grab());
+        benchmark::DoNotOptimize(tabs.grab());
     }
 };
 

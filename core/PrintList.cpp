@@ -276,16 +276,6 @@ PrintList::Address PrintList::addressAt(TFDQuery &addresses, int firstField)
     return a;
 }
 
-PrintList::Address PrintList::addressAt(const TFDQuery &addresses, int row, int firstField)
-{
-    Address a;
-    for (int k = 0; k < recipientColumns().size(); ++k) {
-        const QString s = TField::textOf(addresses.value(row, firstField + k));
-        a << (s.isNull() ? QStringLiteral("") : s);
-    }
-    return a;
-}
-
 PrintList::Row PrintList::recipientRow(const QStringList &have, const Address &address) const
 {
     Row values;
@@ -302,13 +292,14 @@ void PrintList::appendRecipient(const Address &address)
     append(recipientRow(columns(), address));
 }
 
-void PrintList::appendRecipients(const QList<Address> &addresses)
+void PrintList::appendRecipients(const TFDQuery &addresses, const QList<int> &rows, int firstField)
 {
-    if (addresses.isEmpty())
+    if (rows.isEmpty())
         return;
     // The recipient columns the list has and the place in an address each
     // takes its value from, found once for the run; the insert is prepared
-    // once, and each row only binds its values and runs it.
+    // once, and each row only binds the address's bytes, as the address
+    // query holds them, and runs it (a NULL field is the empty text).
     const QStringList have = columns();
     m_scratch.Close();
     Row last = recipientRow(have, Address());
@@ -322,17 +313,20 @@ void PrintList::appendRecipients(const QList<Address> &addresses)
     TransactionGuard tx(conn, TransactionGuard::KeepRowsBefore);
     {
         const std::shared_ptr<SqlStatement> st = conn->statement(sql);
-        for (const Address &address : addresses)
+        QByteArray scratch;
+        for (int row : rows)
             tx.row(
                 [&] {
                     ResetOnExit reset(*st);
                     for (size_t i = 0; i < from.size(); ++i)
-                        st->bind(int(i) + 1, address.value(from[i]));
+                        st->bindText(int(i) + 1, addresses.textBytes(row, firstField + from[i], scratch));
                     st->run();
                 },
                 TransactionGuard::OneStatement);
-        for (size_t i = 0; i < from.size(); ++i)
-            last[int(i)].value = addresses.last().value(from[i]);
+        for (size_t i = 0; i < from.size(); ++i) {
+            const QString s = QString::fromUtf8(addresses.textBytes(rows.last(), firstField + from[i], scratch));
+            last[int(i)].value = s.isNull() ? QStringLiteral("") : s;
+        }
     }
     tx.commit();
     // The command is left with the last row's insert, as appending the rows

@@ -88,15 +88,15 @@ public:
     // The address at the current row of 'addresses', whose columns from
     // 'firstField' on are those seven.
     static Address addressAt(TFDQuery &addresses, int firstField);
-    // The same of the given row (0-based), read without moving the cursor.
-    static Address addressAt(const TFDQuery &addresses, int row, int firstField);
 
     // Appends one row with the recipient columns the list has filled from
     // the address; the other columns stay NULL.
     void appendRecipient(const Address &address);
-    // One such row per address, in this order, as one change: a failing row
-    // is taken back and raised, the rows before it stay.
-    void appendRecipients(const QList<Address> &addresses);
+    // One such row per given row (0-based) of 'addresses', in this order,
+    // as one change: a failing row is taken back and raised, the rows
+    // before it stay. The addresses are read where they stand (the cursor
+    // stays) and go into the list as the bytes the database holds.
+    void appendRecipients(const TFDQuery &addresses, const QList<int> &rows, int firstField);
     // Writes the sender into every row, into the sender columns the list
     // has. False, with nothing written, when it has none.
     bool setSender(const Address &address);

@@ -45,6 +45,8 @@
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSplitter>
@@ -868,15 +870,9 @@ void Tmaindy::Button3Click()
 void Tmaindy::xuanzhongExecute()
 {
     const QList<int> rows = DataSource3->SelectedRows();
-    if (!rows.isEmpty()) {
-        // The picked rows are read where they stand: the grid's cursor stays.
-        const TFDQuery *address = shuju->FDQuery6;
-        QList<PrintList::Address> addresses;
-        addresses.reserve(rows.size());
-        for (int row : rows)
-            addresses << PrintList::addressAt(*address, row, kFirstAddressField);
-        selectedList(*TreeUtil).appendRecipients(addresses);
-    }
+    // The picked rows are read where they stand: the grid's cursor stays.
+    if (!rows.isEmpty())
+        selectedList(*TreeUtil).appendRecipients(*shuju->FDQuery6, rows, kFirstAddressField);
     ShowMessage(QStringLiteral("请选择发件人地址"));
     setActiveTab(ts1);
     shuaxiabiaoExecute();
@@ -955,6 +951,18 @@ void Tmaindy::shuaxiabiaoExecute()
         bringUp(sheji);
         return;
     }
+    // The grid's horizontal scroll bar stays as it is until the grid is laid
+    // out by the widths of step 5: measured by the widths the reopening
+    // gives first, it would show and hide again.
+    const Qt::ScrollBarPolicy bar = dbgrdh1->horizontalScrollBarPolicy();
+    dbgrdh1->setHorizontalScrollBarPolicy(dbgrdh1->horizontalScrollBar()->isVisibleTo(dbgrdh1)
+                                              ? Qt::ScrollBarAlwaysOn
+                                              : Qt::ScrollBarAlwaysOff);
+    const auto release = qScopeGuard([this, bar] {
+        if (dbgrdh1->isVisible())
+            dbgrdh1->doItemsLayout();
+        dbgrdh1->setHorizontalScrollBarPolicy(bar);
+    });
     // 4. The list.
     listOf(n).openAll(*shuju->FDQuery8);
     // 5. Every column 60 pixels wide.

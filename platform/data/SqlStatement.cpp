@@ -3,6 +3,7 @@
 #include "platform/data/EDatabaseError.h"
 
 #include <QStringEncoder>
+#include <cstring>
 #include <sqlite3.h>
 
 SqlStatement::SqlStatement(sqlite3 *db, const QString &sql) : m_db(db)
@@ -89,14 +90,7 @@ void SqlStatement::bind(int index, const QVariant &value)
         break;
     }
     case Text: {
-        // Each parameter has a buffer of its own that the statement keeps
-        // and reuses on every run, so the engine need not copy the text
-        // and a statement run many times allocates nothing for it.
-        if (index < 1 || index > parameterCount())
-            throw EDatabaseError(QString::fromUtf8(sqlite3_errstr(SQLITE_RANGE)), SQLITE_RANGE);
-        if (m_texts.size() < size_t(parameterCount()))
-            m_texts.resize(size_t(parameterCount()));
-        QByteArray &buf = m_texts[size_t(index - 1)];
+        QByteArray &buf = textBuffer(index);
         const QString text = value.typeId() == QMetaType::QString
                                  ? *static_cast<const QString *>(value.constData())
                                  : value.toString();
@@ -108,6 +102,29 @@ void SqlStatement::bind(int index, const QVariant &value)
     }
     }
     if (rc != SQLITE_OK)
+        fail();
+}
+
+// Each text parameter has a buffer of its own that the statement keeps and
+// reuses on every run, so the engine need not copy the text and a statement
+// run many times allocates nothing for it.
+QByteArray &SqlStatement::textBuffer(int index)
+{
+    if (index < 1 || index > parameterCount())
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errstr(SQLITE_RANGE)), SQLITE_RANGE);
+    if (m_texts.size() < size_t(parameterCount()))
+        m_texts.resize(size_t(parameterCount()));
+    return m_texts[size_t(index - 1)];
+}
+
+void SqlStatement::bindText(int index, QByteArrayView utf8)
+{
+    QByteArray &buf = textBuffer(index);
+    buf.resize(utf8.size());
+    if (!utf8.isEmpty())
+        memcpy(buf.data(), utf8.data(), size_t(utf8.size()));
+    // A null pointer would bind NULL: the empty text points at the buffer.
+    if (sqlite3_bind_text(m_stmt, index, buf.constData(), int(buf.size()), SQLITE_STATIC) != SQLITE_OK)
         fail();
 }
 

@@ -29,6 +29,9 @@ public:
     int parameterIndex(const QString &name) const;   // with its ':'; 0 when absent
     // Binds a value in its storage class (storageClassOf).
     void bind(int index, const QVariant &value);
+    // Binds text given as its UTF-8 bytes, taken as they are; empty bytes
+    // are the empty text, never NULL.
+    void bindText(int index, QByteArrayView utf8);
 
     void reset();                              // ready to run again, values unbound
     void rewind();                             // ready to run again, values kept
@@ -68,6 +71,8 @@ public:
 
 private:
     [[noreturn]] void fail() const;
+    // The buffer of a text parameter, kept from run to run.
+    QByteArray &textBuffer(int index);
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
     mutable QStringList m_paramNames;   // found at the first look

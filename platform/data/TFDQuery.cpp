@@ -536,6 +536,20 @@ QVariant TFDQuery::value(int row, int column) const
     return m_rows.value(row, column);
 }
 
+QByteArrayView TFDQuery::textBytes(int row, int column, QByteArray &scratch) const
+{
+    if (row < 0 || column < 0 || column >= m_names.size() || !reader()->reachRow(row))
+        return QByteArrayView();
+    QByteArrayView utf8;
+    if (m_rows.textBytes(row, column, utf8))
+        return utf8;
+    const QString text = TField::textOf(m_rows.value(row, column));
+    if (text.isNull())
+        return QByteArrayView();
+    scratch = text.toUtf8();
+    return scratch;
+}
+
 QVariant TFDQuery::currentValue(int column) const
 {
     checkColumn(column);

@@ -84,6 +84,11 @@ public:
     TField Fields(int column);
     TField FieldByName(const QString &name);
     QVariant value(int row, int column) const;   // reads on up to the row
+    // The same value as text (TField::textOf) in UTF-8, a null view for
+    // NULL. A text is read in place, the bytes the database gave, valid
+    // while the query keeps its rows; any other value is written into
+    // 'scratch', which the view then shows.
+    QByteArrayView textBytes(int row, int column, QByteArray &scratch) const;
     QVariant currentValue(int column) const;
     void setCurrentValue(int column, const QVariant &v);
 

@@ -154,6 +154,15 @@ QVariant TRowStore::value(int row, int column) const
     return QVariant();
 }
 
+bool TRowStore::textBytes(int row, int column, QByteArrayView &utf8) const
+{
+    const Cell &c = cell(size_t(row) * size_t(m_columns) + size_t(column));
+    if (c.kind != SqlStatement::Text)
+        return false;
+    utf8 = c.size ? QByteArrayView(c.bytes, qsizetype(c.size)) : QByteArrayView("", 0);
+    return true;
+}
+
 void TRowStore::setValue(int row, int column, const QVariant &v)
 {
     Cell c = nullCell();

@@ -33,6 +33,10 @@ public:
     void insertRows(int at, TRowStore &&rows);
 
     QVariant value(int row, int column) const;
+    // The UTF-8 bytes of a text value, as the database gave them, through
+    // 'utf8' (they stay in place while the store keeps the row); false for
+    // a value of any other kind.
+    bool textBytes(int row, int column, QByteArrayView &utf8) const;
     void setValue(int row, int column, const QVariant &v);
     std::vector<QVariant> rowValues(int row) const;
 

@@ -24,6 +24,17 @@ class TestPrintList : public QObject
         return a;
     }
 
+    // Addresses to pick from: rows of a table without column types (a
+    // number stays a number), the seven fields from its first column on.
+    static void addAddresses(StoreDb &db, const QStringList &tags)
+    {
+        db.exec(QStringLiteral("create table if not exists src (n, z, g, d, p, t, a)"));
+        for (const QString &tag : tags) {
+            const PrintList::Address a = address(tag);
+            db.exec(QStringLiteral("insert into src values (:1, :2, :3, :4, :5, :6, :7)"), {a.begin(), a.end()});
+        }
+    }
+
     static const QStringList &all() { return PrintList::standardColumns(); }
 
 private slots:
@@ -230,18 +241,55 @@ private slots:
     {
         StoreDb db;
         db.makeList(3, all());
+        addAddresses(db, {"r1", "r2", "r3", "bad", "r4"});
+        TFDQuery q;
+        q.setConnection(&db.conn);
+        q.Open(QStringLiteral("select * from src"));
         PrintList list(3, db.scratch, db.command);
-        list.appendRecipients({address(QStringLiteral("r1")), address(QStringLiteral("r2"))});
+        list.appendRecipients(q, {1, 0}, 0);
         QCOMPARE(db.rows(QStringLiteral("select [收件人姓名] from a3")),
-                 (QList<QStringList>{{"r1-name"}, {"r2-name"}}));
+                 (QList<QStringList>{{"r2-name"}, {"r1-name"}}));
         db.exec(QStringLiteral("create trigger refuse before insert on a3 when new.[收件人姓名]='bad-name' "
                                "begin select raise(abort, 'refused'); end"));
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, list.appendRecipients({address(QStringLiteral("r3")),
-                                                                       address(QStringLiteral("bad")),
-                                                                       address(QStringLiteral("r4"))}));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, list.appendRecipients(q, {2, 3, 4}, 0));
         QCOMPARE(db.rows(QStringLiteral("select [收件人姓名] from a3")),
-                 (QList<QStringList>{{"r1-name"}, {"r2-name"}, {"r3-name"}}));
+                 (QList<QStringList>{{"r2-name"}, {"r1-name"}, {"r3-name"}}));
         QVERIFY(!db.conn.InTransaction());
+    }
+
+    // A picked address reaches the list as the database holds it: a text
+    // byte for byte, a number as its text, NULL as the empty text; each
+    // value in its own column.
+    void pickedAddressBytes_data()
+    {
+        QTest::addColumn<QString>("stored");   // the name as an SQL expression
+        QTest::addColumn<QString>("hex");      // the list's name, in hex
+        QTest::newRow("NULL") << "NULL" << "";
+        QTest::newRow("empty") << "''" << "";
+        QTest::newRow("Chinese") << "'张三'" << "E5BCA0E4B889";
+        QTest::newRow("leading zero") << "'010020'" << "303130303230";
+        QTest::newRow("whole number") << "13800000001" << "3133383030303030303031";
+        QTest::newRow("real") << "1234567.125" << "313233343536372E313235";
+        QTest::newRow("leading byte order mark") << "char(65279)||'甲'" << "EFBBBFE794B2";
+    }
+
+    void pickedAddressBytes()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, hex);
+        StoreDb db;
+        // Untyped columns: a number stays a number until it is picked.
+        db.exec(QStringLiteral("create table src (n, z, g, d, p, t, a)"));
+        db.exec(QStringLiteral("insert into src values (%1, 'zip', '公司', 'area', 'mobile', NULL, '路')").arg(stored));
+        db.makeList(3, all());
+        TFDQuery q;
+        q.setConnection(&db.conn);
+        q.Open(QStringLiteral("select * from src"));
+        PrintList list(3, db.scratch, db.command);
+        list.appendRecipients(q, {0}, 0);
+        QCOMPARE(db.rows(QStringLiteral("select hex(收件人姓名), typeof(收件人姓名), 收件人邮编, 收件人单位, 收件人地区, "
+                                        "收件人手机, 收件人电话, 收件人地址 from a3")),
+                 (QList<QStringList>{{hex, "text", "zip", "公司", "area", "mobile", "", "路"}}));
     }
 
     // The history searched by the recipient's and the sender's name and

@@ -5,8 +5,27 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace AddressFixture;
+
+namespace {
+
+// Counts the resizes a widget gets.
+class ResizeCount : public QObject
+{
+public:
+    explicit ResizeCount(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize)
+            ++resizes;
+        return false;
+    }
+    int resizes = 0;
+};
+
+} // namespace
 
 namespace {
 
@@ -385,6 +404,50 @@ private slots:
         QCOMPARE(w.dialogs.messages(), QStringList{QStringLiteral("请选择发件人地址")});
         QCOMPARE(maindy->PageControl1->currentWidget(), maindy->ts1);
         QCOMPARE(FillWindow::column(shuju->FDQuery8, 1), appended);   // the list shown anew
+    }
+
+    // The list shown anew after a pick has the horizontal scroll bar its
+    // columns' widths want, there only when they overflow the grid, and
+    // gets it at once: the grid is not laid out by the widths the
+    // reopening gives first, showing a bar and hiding it again. The grid
+    // keeps its own scroll bar policy.
+    void batchPickListScrollBar_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("bar");
+        // Sixteen columns fit at 60 pixels, not at the grid's first width.
+        QTest::newRow("the columns fit") << 16 << false;
+        QTest::newRow("the columns overflow") << 40 << true;
+    }
+
+    void batchPickListScrollBar()
+    {
+        QFETCH(int, columns);
+        QFETCH(bool, bar);
+        FillWindow w;
+        QStringList names{"收件人姓名"};
+        for (int i = 2; i < columns; ++i)
+            names << QStringLiteral("列%1").arg(i);
+        makeList(w.conn(), 3, names);
+        // A row there already: the row header keeps its width.
+        w.conn().ExecSQL(QStringLiteral("insert into a3 (收件人姓名) values ('乙')"));
+        const qlonglong r = addContact(w.conn(), 0, QStringLiteral("收"));
+        addAddress(w.conn(), r, address("甲", 1, "", "", "1", "", "路"));
+        FillWindow::selectTemplate(3);
+        FillWindow::clickTab(maindy->ts1);
+        QTableView *list = maindy->dbgrdh1;
+        QCOMPARE(list->model()->columnCount(), columns);
+        QCOMPARE(list->horizontalScrollBar()->isVisibleTo(list), bar);
+        FillWindow::clickTab(maindy->TabSheet4);
+        QTableView *grid = maindy->DBGridEh1;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 2)).center());
+        const ResizeCount viewport(list->viewport());
+        maindy->xuanzhong->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(FillWindow::column(shuju->FDQuery8, 1), (QStringList{"乙", "甲"}));
+        QCOMPARE(list->horizontalScrollBar()->isVisibleTo(list), bar);
+        QCOMPARE(viewport.resizes, 0);
+        QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     }
 
     // A row that fails part way keeps the rows appended before it.
