@@ -193,22 +193,6 @@ static SqlStatement::StorageClass storageOf(int type)
     }
 }
 
-SqlStatement::StorageClass SqlStatement::storageClass(int column) const
-{
-    return storageOf(sqlite3_column_type(m_stmt, column));
-}
-
-QString SqlStatement::text(int column) const
-{
-    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-    return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column));
-}
-
-double SqlStatement::real(int column) const
-{
-    return sqlite3_column_double(m_stmt, column);
-}
-
 SqlStatement::Value SqlStatement::column(int column) const
 {
     return Value(sqlite3_column_value(m_stmt, column));

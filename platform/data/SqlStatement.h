@@ -43,11 +43,6 @@ public:
     QString columnTable(int column) const;
     QString columnOrigin(int column) const;   // the table column behind it
     QVariant value(int column) const;
-    // The same value read without a QVariant: its storage class, a text as
-    // text, a number as a double.
-    StorageClass storageClass(int column) const;
-    QString text(int column) const;
-    double real(int column) const;
 
     // A value of the current row, looked up once and then read as often as
     // needed (its storage class, then its text or number) without a look-up
