@@ -8,7 +8,8 @@
 //   name lists  the contacts read, their names parted by kind into two
 //               plain lists, and a plain tab widget of the same size turned
 //               to the first list's page and drawn;
-//   pick        the picked rows inserted by one prepared statement in one
+//   pick        the picked addresses, read as bytes from the rows the batch
+//               grid's query holds, inserted by one prepared statement in one
 //               transaction, then the list tab drawn anew: the list read
 //               into a query, and a plain tab widget of the window's tabs'
 //               size drawn whole (tab bar, frame, and on the list page the
@@ -24,6 +25,7 @@
 // Medians of both sides and of their ratio pair by pair. Run under
 // QT_QPA_PLATFORM=offscreen:
 //   build/bench/bench_fill --benchmark_counters_tabular=true [--contacts=150000] [--history=100000]
+#include "core/AddressBook.h"
 #include "core/Schema.h"
 #include "start/Tlogin.h"
 #include "views/TreeFillThrd.h"
@@ -348,17 +350,23 @@ static void BM_Pick(benchmark::State &state)
         maindy->DBGridEh1->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect
                                                              | QItemSelectionModel::Rows);
     };
-    auto floor = [&shown] {
+    auto floor = [&shown, batchRows] {
         std::lock_guard<std::recursive_mutex> lock(conn().mutex());
         sqlite3 *h = conn().handle();
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(h, "insert into a3 (收件人姓名, 收件人邮编, 收件人单位, 收件人地区,收件人手机,收件人电话,收件人地址) "
                               "values(?,?,?,?,?,?,?)", -1, &st, nullptr);
+        // The same picked addresses, read as bytes from the rows the batch
+        // grid's query holds, their seven fields in the list's order.
+        const TFDQuery &addresses = *shuju->FDQuery6;
+        const int step = batchRows / kPicked;
+        QByteArray scratch;
         for (int i = 0; i < kPicked; ++i) {
-            const QByteArray v = QStringLiteral("张三%1").arg(i).toUtf8();
-            for (int k = 1; k <= 7; ++k)
-                sqlite3_bind_text(st, k, v.constData(), int(v.size()), SQLITE_STATIC);
+            for (int k = 0; k < 7; ++k) {
+                const QByteArrayView v = addresses.textBytes(i * step, AddressBook::pickFirstField + k, scratch);
+                sqlite3_bind_text(st, k + 1, v.data() ? v.data() : "", int(v.size()), SQLITE_TRANSIENT);
+            }
             sqlite3_step(st);
             sqlite3_reset(st);
         }
