@@ -234,6 +234,10 @@ static void BM_DragMove(benchmark::State &state)
     furnish(run, int(state.range(0)));
     DesignerRun::select(3);
     sheji->Panel2->repaint();
+    // What the new boxes posted is delivered, as the event loop does before
+    // the user can press on one: a pending event of each box would otherwise
+    // be passed over by every move's repaint.
+    QCoreApplication::processEvents();
     // The floor's picture, decoded and scaled once as the designer holds it,
     // and its boxes where the designer shows them.
     QImage picture;
