@@ -1,6 +1,11 @@
 #include "core/ScratchQuery.h"
 
+#include "platform/data/EDatabaseError.h"
+#include "platform/data/SqlStatement.h"
+#include "platform/data/TFDConnection.h"
 #include "platform/data/TFDQuery.h"
+
+#include <mutex>
 
 bool ScratchQuery::finds(TFDQuery &q, const QString &sql, const QVariantList &values)
 {
@@ -9,8 +14,15 @@ bool ScratchQuery::finds(TFDQuery &q, const QString &sql, const QVariantList &va
     q.SQL.setText(sql);
     for (int i = 0; i < values.size(); ++i)
         q.Params()[i].setValue(values.at(i));
-    q.Open();
-    const bool found = !q.IsEmpty();
-    q.Close();
-    return found;
+    // The query is left closed with the statement and its values; the
+    // look-up itself steps the connection's kept statement to its first row
+    // only, without reading a result set into the query.
+    TFDConnection *conn = q.Connection();
+    if (!conn)
+        throw EDatabaseError(QStringLiteral("查询没有连接"));
+    std::lock_guard<std::recursive_mutex> lock(conn->mutex());
+    const std::shared_ptr<SqlStatement> st = conn->statement(sql);
+    ResetOnExit reset(*st);
+    q.Params().bindTo(*st);
+    return st->step();
 }

@@ -163,32 +163,14 @@ bool TemplateStore::isPlaced(int templateId, int element)
 void TemplateStore::place(PrintList &list, const TemplateElement &e, bool builtIn)
 {
     TransactionGuard tx(m_scratch.Connection());
-    TFDQuery &q = m_scratch;
-    try {
-        list.addColumn(e.caption);
-        q.Close();
-        q.SQL.Clear();
-        q.SQL.setText(QStringLiteral("select * from kuaidican where mocanid =:1 and KID =:2 "));
-        q.ParamByName(QStringLiteral("1")).setAsInteger(e.element);
-        q.ParamByName(QStringLiteral("2")).setAsInteger(list.templateId());
-        q.Open();
-        q.Append();
-        q.FieldByName(QStringLiteral("mocanid")).setAsInteger(e.element);
-        q.FieldByName(QStringLiteral("KID")).setAsInteger(list.templateId());
-        q.FieldByName(QStringLiteral("biaoti")).setAsString(e.caption);
-        q.FieldByName(QStringLiteral("top")).setAsInteger(e.box.y());
-        q.FieldByName(QStringLiteral("left")).setAsInteger(e.box.x());
-        q.FieldByName(QStringLiteral("heigh")).setAsInteger(e.box.height());
-        q.FieldByName(QStringLiteral("widt")).setAsInteger(e.box.width());
-        q.FieldByName(QStringLiteral("moren")).setAsInteger(builtIn ? 1 : 0);
-        q.FieldByName(QStringLiteral("leixin")).setAsInteger(e.kind);
-        q.Post();
-        q.Close();
-        tx.commit();
-    } catch (...) {
-        q.Close();
-        throw;
-    }
+    m_scratch.Close();
+    list.addColumn(e.caption);
+    m_scratch.Connection()->ExecSQL(
+        QStringLiteral("insert into kuaidican (mocanid,KID,biaoti,top,left,heigh,widt,moren,leixin) "
+                       "values(:1,:2,:3,:4,:5,:6,:7,:8,:9)"),
+        {e.element, list.templateId(), e.caption, e.box.y(), e.box.x(), e.box.height(), e.box.width(),
+         builtIn ? 1 : 0, e.kind});
+    tx.commit();
 }
 
 void TemplateStore::removeBelongings(int templateId)

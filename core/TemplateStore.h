@@ -42,7 +42,8 @@ struct ElementBox
 // the template view and the print; the save of paper size, picture and
 // boxes; and the delete of a part of the template tree with everything that
 // belongs to its templates. Reads and writes go through the data window's
-// scratch query and command, changes through the transaction guard.
+// scratch query, its connection and the command, changes through the
+// transaction guard.
 class TemplateStore
 {
 public:
@@ -88,7 +89,8 @@ public:
     bool isPlaced(int templateId, int element);
     // Places a catalogue element on the template of 'list': the list's
     // column named by the caption and the element row with its box, kind
-    // and built-in flag, together or neither.
+    // and built-in flag, together or neither. The row is one insert: no
+    // result set is read to append it to, the scratch query is left closed.
     void place(PrintList &list, const TemplateElement &e, bool builtIn);
 
     // Stores the boxes into their element rows, all together or nothing.
