@@ -196,6 +196,21 @@ struct PlainGrid {
     }
 };
 
+// Counts the paint events of the widgets it watches.
+struct Paints : QObject {
+    int count = 0;
+    explicit Paints(const QList<QWidget *> &widgets)
+    {
+        for (QWidget *w : widgets)
+            w->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        count += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 // The plain window: the given controls of the address book as plain
 // widgets of the same kind, place and text, and the two plain grids.
 struct PlainWindow {
@@ -203,6 +218,8 @@ struct PlainWindow {
     std::unique_ptr<PlainGrid> contacts, addresses;
     QLabel *personCaption = nullptr;
     QCheckBox *tick = nullptr;
+    // The paint events of the window's grids and of the plain grids.
+    std::unique_ptr<Paints> ours, floors;
 
     explicit PlainWindow(const QList<QWidget *> &controls = {})
     {
@@ -232,6 +249,12 @@ struct PlainWindow {
         window.show();
         settle();
     }
+    // Counting the grids' paint events from now on.
+    void countPaints()
+    {
+        ours = std::make_unique<Paints>(QList<QWidget *>{kehuweihu->DBGrid1->viewport(), kehuweihu->DBGrid2->viewport()});
+        floors = std::make_unique<Paints>(QList<QWidget *>{contacts->view.viewport(), addresses->view.viewport()});
+    }
 
     // The contact list of a kind, its first 'shown' rows, and the contact's
     // addresses read into the grids.
@@ -241,21 +264,6 @@ struct PlainWindow {
         addresses->show(rawRows(kAddresses, {contact}), kehuweihu->DBGrid2);
     }
     bool same() const { return contacts->same(kehuweihu->DBGrid1) && addresses->same(kehuweihu->DBGrid2); }
-};
-
-// Counts the paint events of the widgets it watches.
-struct Paints : QObject {
-    int count = 0;
-    explicit Paints(const QList<QWidget *> &widgets)
-    {
-        for (QWidget *w : widgets)
-            w->installEventFilter(this);
-    }
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        count += e->type() == QEvent::Paint;
-        return false;
-    }
 };
 
 // The window shown for recipients, logged in, its contact grid scrolled to
@@ -300,24 +308,21 @@ static void clickTick(QCheckBox *c) { QTest::mouseClick(c, Qt::LeftButton, {}, Q
 
 // After the timing: the floor's grids hold and scroll as the window's, and
 // both sides drew their grids in every iteration.
-static void check(benchmark::State &state, const PlainWindow &plain, const Paints &ours, const Paints &floors)
+static void check(benchmark::State &state, const PlainWindow &plain)
 {
     settle();
     if (!plain.same())
         state.SkipWithError("the floor's grids differ from the window's");
-    if (ours.count < 2 * state.iterations() || floors.count < 2 * state.iterations())
+    if (plain.ours->count < 2 * state.iterations() || plain.floors->count < 2 * state.iterations())
         state.SkipWithError("a grid was not drawn");
 }
-
-static QList<QWidget *> viewports(QTableView *a, QTableView *b) { return {a->viewport(), b->viewport()}; }
 
 static void BM_ShowWindow(benchmark::State &state)
 {
     Book book;
     const int shown = Book::shownAfterRefresh();
     PlainWindow plain(kehuweihu->findChildren<QWidget *>());
-    Paints ours(viewports(kehuweihu->DBGrid1, kehuweihu->DBGrid2));
-    Paints floors(viewports(&plain.contacts->view, &plain.addresses->view));
+    plain.countPaints();
     timeAgainstFloor(
         state,
         [&] {
@@ -331,7 +336,7 @@ static void BM_ShowWindow(benchmark::State &state)
             kehuweihu->show();
             settle();
         });
-    check(state, plain, ours, floors);
+    check(state, plain);
     state.counters["contacts"] = shuju->FDQuery2->FetchedCount();
 }
 
@@ -341,8 +346,7 @@ static void BM_SwitchMode(benchmark::State &state)
     Book book;
     const int shown = Book::shownAfterRefresh();
     PlainWindow plain({kehuweihu->Label8, kehuweihu->checkbox1});
-    Paints ours(viewports(kehuweihu->DBGrid1, kehuweihu->DBGrid2));
-    Paints floors(viewports(&plain.contacts->view, &plain.addresses->view));
+    plain.countPaints();
     timeAgainstFloor(
         state,
         [&] {
@@ -358,7 +362,7 @@ static void BM_SwitchMode(benchmark::State &state)
         });
     if (shuju->FDQuery2->FetchedCount() != shown || plain.tick->isChecked() != kehuweihu->checkbox1->isChecked())
         state.SkipWithError("the mode did not switch as the floor's");
-    check(state, plain, ours, floors);
+    check(state, plain);
 }
 
 static void BM_ClickContact(benchmark::State &state)
@@ -369,8 +373,7 @@ static void BM_ClickContact(benchmark::State &state)
     // untimed: the click reads none of them.
     plain.read(0, shuju->FDQuery2->FetchedCount(), Book::clicked());
     Book::click(&plain.contacts->view, book.middleRow);
-    Paints ours(viewports(kehuweihu->DBGrid1, kehuweihu->DBGrid2));
-    Paints floors(viewports(&plain.contacts->view, &plain.addresses->view));
+    plain.countPaints();
     int n = 0;
     timeAgainstFloor(
         state,
@@ -387,7 +390,7 @@ static void BM_ClickContact(benchmark::State &state)
         });
     if (shuju->FDQuery3->RecordCount() != 2)
         state.SkipWithError("the contact's addresses are not shown");
-    check(state, plain, ours, floors);
+    check(state, plain);
 }
 
 // The contact in the middle of the list, loaded into the boxes and saved
@@ -401,8 +404,7 @@ static void BM_Save(benchmark::State &state)
     const int shown = Book::shownAfterRefresh();
     PlainWindow plain({kehuweihu->Button2});
     auto *button = plain.window.findChild<QPushButton *>();
-    Paints ours(viewports(kehuweihu->DBGrid1, kehuweihu->DBGrid2));
-    Paints floors(viewports(&plain.contacts->view, &plain.addresses->view));
+    plain.countPaints();
     int n = 0;
     timeAgainstFloor(
         state,
@@ -436,7 +438,7 @@ static void BM_Save(benchmark::State &state)
         });
     if (book.dialogs.messages() != QStringList{QStringLiteral("保存地址成功")})
         state.SkipWithError("not saved");
-    check(state, plain, ours, floors);
+    check(state, plain);
 }
 
 BENCHMARK(BM_ShowWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
