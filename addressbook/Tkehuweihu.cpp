@@ -10,6 +10,7 @@
 #include "platform/ui/TDBGridLink.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHeaderView>
@@ -33,6 +34,50 @@ const int kGrid1Left = 615;
 const int kGrid1Top = 44;
 const int kGrid1Height = 189;
 const int kGrid1Width = 281;
+
+// A grid refilled, its rows read again and its columns set, lays itself
+// out and draws once, with its final rows and columns. Shown meanwhile it
+// would lay itself out at each step (for the cursor's row, measuring its
+// row header over the rows; for each column's width) and draw a step
+// before the rest, so it is hidden while it is refilled and the column
+// header's signals wait; it is laid out once when shown again, and the
+// updates its showing posts are taken at once, so that a repaint which
+// comes first (a button's, at the click's release) draws the whole change.
+class GridRefill
+{
+public:
+    explicit GridRefill(QTableView *grid)
+        : m_grid(grid), m_shown(grid->isVisible()), m_focus(grid->hasFocus()),
+          m_headerBlocked(grid->horizontalHeader()->blockSignals(true))
+    {
+        if (!m_shown)
+            return;
+        // Hidden with the focus, it would hand the focus on to the next control.
+        if (m_focus)
+            m_grid->clearFocus();
+        m_grid->hide();
+    }
+    ~GridRefill()
+    {
+        m_grid->horizontalHeader()->blockSignals(m_headerBlocked);
+        if (m_shown) {
+            m_grid->show();
+            if (m_focus)
+                m_grid->setFocus();
+        }
+        m_grid->doItemsLayout();
+        if (m_shown)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    }
+    GridRefill(const GridRefill &) = delete;
+    GridRefill &operator=(const GridRefill &) = delete;
+
+private:
+    QTableView *m_grid;
+    bool m_shown;
+    bool m_focus;
+    bool m_headerBlocked;
+};
 
 } // namespace
 
@@ -311,8 +356,11 @@ void Tkehuweihu::shuaxinExecute()
         setWindowTitle(QStringLiteral("收件人地址维护"));
         Label8->setText(QStringLiteral("收件人"));
     }
-    AddressBook::openContacts(*shuju->FDQuery2, checkbox1->isChecked() ? 1 : 0);
-    setContactColumns();
+    {
+        GridRefill refill(DBGrid1);
+        AddressBook::openContacts(*shuju->FDQuery2, checkbox1->isChecked() ? 1 : 0);
+        setContactColumns();
+    }
     xiugaiadd = false;
     xiugaikehu = false;
     shua3Execute();
@@ -324,6 +372,7 @@ void Tkehuweihu::shua3Execute()
     if (str1.isEmpty())
         return;
     DataSource2();
+    GridRefill refill(DBGrid2);
     AddressBook::openAddresses(*shuju->FDQuery3, str1);
     setAddressColumns();
 }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QtTest>
@@ -460,6 +461,52 @@ private slots:
         QCOMPARE(listedNames(), QStringList{QStringLiteral("乙")});
         QCOMPARE(listedAddresses(), QList<qlonglong>());   // the deleted contact's list, now empty
         QCOMPARE(fx->dialogs.texts(), QStringList());
+    }
+
+    // A list read again after a deletion from a grid's popup menu: the
+    // grid keeps the focus, shows its columns as set, and still hears its
+    // column header (a column widened afterwards widens the scrolled range).
+    void refreshedGrid_data()
+    {
+        QTest::addColumn<bool>("contacts");
+        QTest::newRow("contact grid, a contact deleted") << true;
+        QTest::newRow("address grid, an address deleted") << false;
+    }
+
+    void refreshedGrid()
+    {
+        QFETCH(bool, contacts);
+        const qlonglong a = F::contact(QStringLiteral("甲"), 0);
+        F::address(a, QStringLiteral("甲"), QStringLiteral("1"));
+        const qlonglong a2 = F::address(a, QStringLiteral("甲"), QStringLiteral("2"));
+        F::contact(QStringLiteral("乙"), 0);
+        w()->show();
+        QVERIFY(QTest::qWaitForWindowActive(w()));
+        clickContact(a);
+        QTableView *grid = contacts ? w()->DBGrid1 : w()->DBGrid2;
+        if (!contacts)
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              cellCentre(grid, rowOf(shuju->FDQuery3, a2), 2));
+        QVERIFY(grid->hasFocus());
+
+        (contacts ? w()->shanlixi : w()->shandiz)->trigger();
+        QCOMPARE(contacts ? listedNames().size() : listedAddresses().size(), 1);
+        QVERIFY(grid->hasFocus());
+        // The cursor's row current, in the first column.
+        QCOMPARE((contacts ? shuju->FDQuery2 : shuju->FDQuery3)->RecNo(), 0);
+        QCOMPARE(grid->currentIndex(), grid->model()->index(0, 0));
+        if (contacts) {
+            QVERIFY(grid->isColumnHidden(1) && grid->isColumnHidden(2) && !grid->isColumnHidden(3));
+            QCOMPARE(grid->columnWidth(0), 50);
+            QCOMPARE(grid->columnWidth(3), 100);
+        } else {
+            QVERIFY(grid->isColumnHidden(0) && grid->isColumnHidden(1) && !grid->isColumnHidden(8));
+            QCOMPARE(grid->columnWidth(8), 250);
+        }
+        QHeaderView *header = grid->horizontalHeader();
+        grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        header->resizeSection(3, header->sectionSize(3) + 2 * grid->viewport()->width());
+        QTRY_COMPARE(grid->horizontalScrollBar()->maximum(), header->length() - grid->viewport()->width());
     }
 
     // An empty name box: the box gets the focus, nothing is written.
