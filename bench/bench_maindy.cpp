@@ -32,7 +32,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 
-#include "PairedTimes.h"
+#include "AgainstFloor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -95,28 +95,6 @@ static void setUp(QTemporaryDir &dir, ScriptedDialogs &)
     for (QTreeWidgetItemIterator it(maindy->TreeView1); *it; ++it)
         if (TTreeUtils::nodeData(*it)->Index == kTemplate)
             maindy->TreeView1->setCurrentItem(*it);
-}
-
-// Runs 'floor' and 'command' once per iteration, and 'prepare' untimed
-// before the command when given; the command's time is the iteration's time.
-static void timeAgainstFloor(benchmark::State &state, const std::function<void()> &floor,
-                             const std::function<void()> &command, const std::function<void()> &prepare = nullptr)
-{
-    PairedTimes paired;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        floor();
-        const double f = t.nsecsElapsed() / 1e6;
-        if (prepare)
-            prepare();
-        t.restart();
-        command();
-        const double c = t.nsecsElapsed() / 1e6;
-        state.SetIterationTime(c / 1e3);
-        paired.add(c, f);
-    }
-    paired.report(state);
 }
 
 static void clickTab(QWidget *tab)
@@ -208,6 +186,12 @@ static void BM_ListTabFirstScreen(benchmark::State &state)
             raw.Open(QStringLiteral("select * from a%1").arg(kTemplate));
             for (int c = 0; c < raw.FieldCount(); ++c)
                 link.model()->setColumnWidth(c, 60);
+            // Laid out with its final widths, scroll bars with them, before
+            // it is drawn, as the list's grid is (left to itself a plain
+            // view draws the scroll bars of the widths it had and lays them
+            // out again later).
+            view.doItemsLayout();
+            QCoreApplication::sendPostedEvents(&view, QEvent::LayoutRequest);
             benchmark::DoNotOptimize(view.grab());
         },
         [&] {
@@ -217,7 +201,8 @@ static void BM_ListTabFirstScreen(benchmark::State &state)
         // The tab left again, untimed: the floor changes no tab either.
         [] {
             maindy->setActiveTab(maindy->TabSheet1);
-        });
+        },
+        Between::LeaveEvents);
     checkDrawnAlike(state, view);
     // Counted outside the timing: a count reads every row of the list.
     if (!shuju->FDQuery8->Active() || shuju->FDQuery8->RecordCount() != kRows)
@@ -251,7 +236,8 @@ static void BM_Search(benchmark::State &state)
             benchmark::DoNotOptimize(maindy->dbgrdh1->grab());
             if (shuju->FDQuery8->RecordCount() != 11)
                 state.SkipWithError("wrong rows found");
-        });
+        },
+        nullptr, Between::LeaveEvents);
     checkDrawnAlike(state, view);
     raw.Close();
 }
@@ -298,7 +284,8 @@ static void BM_Save(benchmark::State &state, ScriptedDialogs *dialogs)
             QCoreApplication::processEvents();
             if (dialogs->messages() != QStringList{QStringLiteral("保存成功 ")})
                 state.SkipWithError("not saved");
-        });
+        },
+        nullptr, Between::LeaveEvents);
     checkDrawnAlike(state, view);
     list.Close();
     conn().ExecSQL(QStringLiteral("drop table floorlist"));
