@@ -35,10 +35,11 @@
 //          template is selected and the list shown, before the click; in the
 //          span the program reads the template's boxes, the rest of the
 //          list, builds and shows the preview and writes the PDF.
-//   floor: the same split. Before the span it opens the keyed database,
-//          decodes the picture and opens the list (the same statement, so
-//          the same first rows); in the span it reads the boxes, the rest of
-//          the list and writes the PDF.
+//   floor: the same split, in a process that has started a thread as the
+//          program's has (see floorRun). Before the span it opens the keyed
+//          database, decodes the picture and opens the list (the same
+//          statement, so the same first rows); in the span it reads the
+//          boxes, the rest of the list and writes the PDF.
 // On a shared machine a span's wall time also holds the time other
 // programs had the processor; its processor time does not. The whole
 // processes are worth timing too, to see what the start costs.
@@ -85,6 +86,7 @@
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <malloc.h>
+#include <thread>
 #include <sys/resource.h>
 #include <cstdio>
 #include <ctime>
@@ -269,6 +271,15 @@ int print(const QString &dir)
 
 int floorRun(const QString &dir)
 {
+    // The program's process runs threads besides the interface thread (the
+    // tree filling thread, Qt's image workers), and from the first one on
+    // the C library takes its locks (every malloc, every mutex of the font
+    // shaper and the database engine) with bus-locked instructions, where a
+    // process that never started a thread sets them plainly. The floor's
+    // process starts a thread too (ZELQON_FLOOR_ALONE=1 leaves it alone, to
+    // see what that costs).
+    if (qEnvironmentVariableIsEmpty("ZELQON_FLOOR_ALONE"))
+        std::thread([] {}).join();
     TFDConnection conn;
     sinceOpen().start();
     TestDatabase::use(conn, dir + QStringLiteral("/Zelqon.db"), QString::fromLatin1(kKey));
