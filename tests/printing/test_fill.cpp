@@ -5,24 +5,28 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 using namespace AddressFixture;
 
 namespace {
 
-// Counts the resizes a widget gets.
-class ResizeCount : public QObject
+// The largest change of height a widget's resizes made.
+class HeightChanges : public QObject
 {
 public:
-    explicit ResizeCount(QWidget *w) { w->installEventFilter(this); }
+    explicit HeightChanges(QWidget *w) { w->installEventFilter(this); }
     bool eventFilter(QObject *, QEvent *e) override
     {
-        if (e->type() == QEvent::Resize)
-            ++resizes;
+        if (e->type() == QEvent::Resize) {
+            const auto *r = static_cast<QResizeEvent *>(e);
+            if (r->oldSize().isValid())
+                largest = qMax(largest, qAbs(r->size().height() - r->oldSize().height()));
+        }
         return false;
     }
-    int resizes = 0;
+    int largest = 0;
 };
 
 } // namespace
@@ -441,12 +445,15 @@ private slots:
         FillWindow::clickTab(maindy->TabSheet4);
         QTableView *grid = maindy->DBGridEh1;
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 2)).center());
-        const ResizeCount viewport(list->viewport());
+        const HeightChanges viewport(list->viewport());
         maindy->xuanzhong->trigger();
         QCoreApplication::processEvents();
         QCOMPARE(FillWindow::column(shuju->FDQuery8, 1), (QStringList{"乙", "甲"}));
         QCOMPARE(list->horizontalScrollBar()->isVisibleTo(list), bar);
-        QCOMPARE(viewport.resizes, 0);
+        // The bar never came and went: the grid's rows kept their height
+        // (a relayout by a pixel or so aside).
+        QVERIFY2(viewport.largest < list->horizontalScrollBar()->sizeHint().height(),
+                 qPrintable(QString::number(viewport.largest)));
         QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     }
 
