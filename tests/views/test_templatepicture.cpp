@@ -1,12 +1,8 @@
-#include "core/Schema.h"
+#include "core/StoreDb.h"
 #include "views/TemplatePicture.h"
-#include "platform/data/TFDConnection.h"
-#include "platform/data/TFDQuery.h"
 #include "platform/ui/TImage.h"
 #include "support/FormPicture.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TempWorkDir.h"
-#include "support/TestDatabase.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -18,20 +14,11 @@ class TestTemplatePicture : public QObject
 {
     Q_OBJECT
 
-    struct Db {
-        TempWorkDir dir;
-        TFDConnection conn;
-        TFDQuery query;
-        Db()
-        {
-            TestDatabase::use(conn, dir.file(QStringLiteral("Zelqon.db")), QStringLiteral("k"));
-            Schema::create(conn);
-            query.setConnection(&conn);
-        }
+    // The data window's scratch query reads the picture row.
+    struct Db : StoreDb {
         void picRow(int kid, const QVariant &w, const QVariant &h, const QVariant &pic)
         {
-            conn.ExecSQL(QStringLiteral("insert into kuaidpic (KID,pWidth,PHeight,pic) values(:1,:2,:3,:4)"),
-                         {kid, w, h, pic});
+            exec(QStringLiteral("insert into kuaidpic (KID,pWidth,PHeight,pic) values(:1,:2,:3,:4)"), {kid, w, h, pic});
         }
     };
 
@@ -120,7 +107,7 @@ private slots:
         db.picRow(7, 210, 120, form);
         db.picRow(7, 100, 100, QVariant());   // a later row is not shown
         Controls c;
-        QVERIFY(TemplatePicture::load(db.query, 7, &c.w, &c.h, &c.panel, c.image));
+        QVERIFY(TemplatePicture::load(db.scratch, 7, &c.w, &c.h, &c.panel, c.image));
         QCOMPARE(c.w.text(), QStringLiteral("210"));
         QCOMPARE(c.h.text(), QStringLiteral("120"));
         QCOMPARE(c.panel.size(), QSize(794, 454));
@@ -133,7 +120,7 @@ private slots:
         // A template without a picture row changes nothing.
         const qint64 key = c.image->picture().cacheKey();
         c.w.setText(QStringLiteral("99"));
-        QVERIFY(!TemplatePicture::load(db.query, 8, &c.w, &c.h, &c.panel, c.image));
+        QVERIFY(!TemplatePicture::load(db.scratch, 8, &c.w, &c.h, &c.panel, c.image));
         QCOMPARE(c.w.text(), QStringLiteral("99"));
         QCOMPARE(c.panel.size(), QSize(794, 454));
         QCOMPARE(c.image->picture().cacheKey(), key);
@@ -145,7 +132,7 @@ private slots:
         Db db;
         db.picRow(3, 297, 25.5, FormPicture::jpeg(FormPicture::draw(300, 200)));
         Controls c;
-        QVERIFY(TemplatePicture::load(db.query, 3, &c.w, &c.h, &c.panel, c.image));
+        QVERIFY(TemplatePicture::load(db.scratch, 3, &c.w, &c.h, &c.panel, c.image));
         QCOMPARE(c.w.text(), QStringLiteral("297"));
         QCOMPARE(c.h.text(), QStringLiteral("25.5"));
         QCOMPARE(c.panel.size(), QSize(1123, 96));   // 96.39
@@ -171,7 +158,7 @@ private slots:
         QImage before(50, 50, QImage::Format_RGB32);
         before.fill(Qt::red);
         c.image->setPicture(before);
-        QVERIFY(TemplatePicture::load(db.query, 5, &c.w, &c.h, &c.panel, c.image));
+        QVERIFY(TemplatePicture::load(db.scratch, 5, &c.w, &c.h, &c.panel, c.image));
         // The size is shown, the picture is not, and the user is told.
         QCOMPARE(c.panel.size(), QSize(794, 454));
         QVERIFY(!c.image->hasPicture());
